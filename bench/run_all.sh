@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs every benchmark built into the folder given, one after the other.
+set -euo pipefail
+folder=${1:-build/bench}
+for bench in "$folder"/bench_*; do
+  [ -x "$bench" ] || continue
+  echo "== $(basename "$bench")"
+  "$bench"
+done

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QApplication>
+
+#include "app/form1.h"
+
+namespace tessaline::app {
+
+// Process-wide set-up shared by the program and its window tests.
+void ConfigureApplication(QApplication& application);
+
+// The real program: its own folder, the user's settings file.
+Form1Options OptionsForThisProgram();
+
+}  // namespace tessaline::app

@@ -1,0 +1,270 @@
+#include "app/form1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/application_title.h"
+#include "app/layout.h"
+#include "app/visual_theme.h"
+#include "filelist/add_files_command.h"
+#include "filelist/clear_list_command.h"
+#include "filelist/new_extension.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/qt/picture_file.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/qt_shell.h"
+#include "platform/steps.h"
+#include "rename/rename_run.h"
+#include "samples/sample_files.h"
+#include "scan/add_all_command.h"
+
+namespace tessaline::app {
+
+namespace {
+
+constexpr std::string_view kFormLoadLocation = "in Brackwater2021/08/31.Form1.Form_Load ";
+constexpr std::string_view kHandPointerFile = "/HAND-M.CUR";
+constexpr char kListHeader[] = "File(s)";
+constexpr char kListToolTip[] =
+    "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
+    "window to reveal full names.";
+constexpr char kFrameCaption[] = "Change All File Extensions To This  Extension";
+constexpr char kProgressBarRestText[] = "Progress Bar";
+constexpr char kNewExtensionNotSaved[] = "The new extension could not be saved for the next start.";
+
+QFont ArialBold(double points) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(points);
+  font.setBold(true);
+  return font;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* caption, const QRect& place) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setGeometry(place);
+  button->setFont(ArialBold(11.25));
+  button->setMouseTracking(true);
+  return button;
+}
+
+void EndProcessNow() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+}  // namespace
+
+Form1::Form1(Form1Options options) : m_options(std::move(options)) {
+  if (!m_options.endProcess) m_options.endProcess = EndProcessNow;
+  BuildControls();
+  BuildServices();
+  m_renameRun = std::make_unique<rename::RenameRun>(*m_services);
+  Form_Load();
+  CenterOnScreen();
+}
+
+Form1::~Form1() = default;
+
+void Form1::BuildControls() {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(Twips(kClientWidth), Twips(kClientHeight));
+  setFont(ArialBold(9));
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setMouseTracking(true);
+
+  m_listView1 = new platform::qt::FileListView(this);
+  m_listView1->setGeometry(kListView1Rect);
+  m_listView1->setFont(ArialBold(9));
+  m_listView1->setToolTip(QString::fromUtf8(kListToolTip));
+  m_listView1->setAccessibleName(QString::fromUtf8(kListHeader));
+
+  m_pushButton1 = MakeButton(this, "Add File(s)", kPushButton1Rect);
+  m_pushButton4 = MakeButton(this, "Add All Files In Folder", kPushButton4Rect);
+  m_pushButton3 = MakeButton(this, "Clear List", kPushButton3Rect);
+  m_pushButton5 = MakeButton(this, "Load Sample/Example Files", kPushButton5Rect);
+
+  m_frame1 = new QGroupBox(QString::fromUtf8(kFrameCaption), this);
+  m_frame1->setGeometry(kFrame1Rect);
+  m_frame1->setAutoFillBackground(true);
+  m_frame1->setPalette(white);
+  m_frame1->setMouseTracking(true);
+  m_text1 = new platform::qt::TextBoxControl(m_frame1);
+  m_text1->setGeometry(kText1Rect);
+  m_text1->setAccessibleName(QString::fromUtf8(kFrameCaption));
+
+  m_pushButton2 = MakeButton(this, "Start Renaming", kPushButton2Rect);
+
+  m_progressBar1 = new platform::qt::ProgressBarControl(this);
+  m_progressBar1->setGeometry(kProgressBar1Rect);
+  m_progressBar1->SetText(kProgressBarRestText);
+
+  // Tab order as designed; the bar and the frame take no focus of their own.
+  setTabOrder(m_listView1, m_text1);
+  setTabOrder(m_text1, m_pushButton1);
+  setTabOrder(m_pushButton1, m_pushButton4);
+  setTabOrder(m_pushButton4, m_pushButton2);
+  setTabOrder(m_pushButton2, m_pushButton3);
+  setTabOrder(m_pushButton3, m_pushButton5);
+  m_listView1->setFocus();
+
+  for (QWidget* watched : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_frame1),
+                           m_listView1->viewport(), static_cast<QWidget*>(m_pushButton1),
+                           static_cast<QWidget*>(m_pushButton2), static_cast<QWidget*>(m_pushButton3),
+                           static_cast<QWidget*>(m_pushButton4), static_cast<QWidget*>(m_pushButton5)}) {
+    watched->installEventFilter(this);
+    // A move that a control ignores would travel on to the window and undo
+    // the control's own pointer rule.
+    if (watched != this) watched->setAttribute(Qt::WA_NoMousePropagation);
+  }
+  m_listView1->setAttribute(Qt::WA_NoMousePropagation);
+
+  connect(m_pushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+  connect(m_pushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+  connect(m_pushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+  connect(m_pushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+  connect(m_pushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+  connect(m_text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+}
+
+void Form1::BuildServices() {
+  platform::SettingsStore* settings = m_options.settings;
+  if (!settings) {
+    const QString file = m_options.settingsFile.empty()
+                             ? platform::qt::QtSettingsStore::DefaultFilePath()
+                             : QFile::decodeName(m_options.settingsFile.c_str());
+    m_ownSettings =
+        std::make_unique<platform::qt::QtSettingsStore>(file, QStringLiteral("Tessaline Works"));
+    settings = m_ownSettings.get();
+  }
+  platform::FileSystem* files = m_options.files;
+  if (!files) {
+    m_ownFiles = std::make_unique<platform::posix::PosixFileSystem>();
+    files = m_ownFiles.get();
+  }
+  platform::Dialogs* dialogs = m_options.dialogs;
+  if (!dialogs) {
+    m_ownDialogs = std::make_unique<platform::qt::QtDialogs>(this);
+    dialogs = m_ownDialogs.get();
+  }
+  platform::Shell* shell = m_options.shell;
+  if (!shell) {
+    m_ownShell = std::make_unique<platform::qt::QtShell>();
+    shell = m_ownShell.get();
+  }
+  platform::EventLoop* eventLoop = m_options.eventLoop;
+  if (!eventLoop) {
+    m_ownEventLoop = std::make_unique<platform::qt::QtEventLoop>();
+    eventLoop = m_ownEventLoop.get();
+  }
+  m_errorReport = std::make_unique<platform::ErrorReport>(*dialogs, m_options.supportAddress);
+
+  m_pointer = std::make_unique<platform::qt::WindowPointerControl>(this);
+  m_pointer->AddControl([text = m_text1](int value, const QCursor& shape) {
+    if (value == platform::kPointerDefault) {
+      text->setCursor(Qt::IBeamCursor);
+    } else {
+      text->setCursor(shape);
+    }
+  });
+  m_pointer->AddControl([list = m_listView1](int value, const QCursor& shape) {
+    list->ApplyWindowPointer(value, shape);
+  });
+
+  m_services = std::make_unique<platform::Services>(platform::Services{
+      *settings, *files, *dialogs, *shell, *eventLoop, *m_errorReport, *m_listView1,
+      *m_progressBar1, *m_text1, *m_pointer, m_options.programFolder, std::string()});
+}
+
+void Form1::Form_Load() {
+  platform::Services& services = *m_services;
+  platform::Steps steps(*m_errorReport, kFormLoadLocation);
+
+  steps.Do(102, [&] { ApplyVisualTheme(*this); });
+  steps.Do(104, [&] { setWindowTitle(QString::fromUtf8(kProductName.data(), kProductName.size())); });
+  steps.Do(104, [&] { setWindowIcon(QIcon(QStringLiteral(":/icons/tessaline-works.png"))); });
+  steps.Do(104, [&] { services.applicationTitle = SetApplicationTitle(kProductName); });
+
+  const std::string handPointer = services.programFolder + std::string(kHandPointerFile);
+  if (steps.Test(106, [&] { return services.files.IsExistingFile(handPointer); })) {
+    steps.Do(108, [&] {
+      std::optional<QCursor> hand =
+          platform::qt::LoadCursorPicture(QFile::decodeName(handPointer.c_str()));
+      if (!hand) throw platform::Failure(platform::kErrOther, "Invalid picture");
+      m_pointer->SetCustomPicture(*hand);
+    });
+  }
+
+  const auto snapshotEmpty = [&] {
+    return platform::ReadSetting(services.settings, samples::kSnapshotKey, "").empty();
+  };
+  if (steps.Test(110, snapshotEmpty)) steps.Do(110, [&] { samples::SaveSampleList(services); });
+  if (steps.Test(126, snapshotEmpty)) steps.Do(126, [&] { samples::SaveSampleList(services); });
+
+  steps.Do(128, [&] { m_listView1->Model().SetHeader(QString::fromUtf8(kListHeader)); });
+  steps.Do(130, [&] { m_listView1->setColumnWidth(0, Twips(kFileColumnWidth)); });
+  steps.Do(132, [&] {
+    services.newExtension.SetText(platform::ReadSetting(services.settings, filelist::kNewExtensionKey));
+  });
+}
+
+void Form1::CenterOnScreen() {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                  screen->availableGeometry()));
+}
+
+void Form1::Text1_Change() {
+  try {
+    filelist::StoreNewExtension(m_services->settings, m_text1->Text());
+    m_newExtensionUnsaved = false;
+  } catch (const std::exception& error) {
+    // The box keeps working; the user hears once that the text is not being
+    // remembered, not at every keystroke.
+    if (m_newExtensionUnsaved) return;
+    m_newExtensionUnsaved = true;
+    m_services->dialogs.ShowMessage(std::string(error.what()) + "\r\n" + kNewExtensionNotSaved,
+                                    std::string(platform::kErrorReportTitle),
+                                    platform::MessageButtons::Ok, platform::MessageIcon::Exclamation);
+  }
+}
+
+void Form1::PushButton1_Click() { filelist::AddFilesCommand(*m_services); }
+void Form1::PushButton2_Click() { m_renameRun->Start(); }
+void Form1::PushButton3_Click() { filelist::ClearFileList(*m_services); }
+void Form1::PushButton4_Click() { scan::AddAllFilesInFolder(*m_services); }
+void Form1::PushButton5_Click() { samples::LoadSampleFilesCommand(*m_services); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+  event->accept();
+  m_options.endProcess();
+}
+
+// The window's pointer follows the pointer's travel: the hand over a command
+// button, the default over the background, the frame and the list; a wait
+// pointer stays wherever the pointer goes.
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+    const bool overButton = watched == m_pushButton1 || watched == m_pushButton2 ||
+                            watched == m_pushButton3 || watched == m_pushButton4 ||
+                            watched == m_pushButton5;
+    if (m_pointer->Get() != platform::kPointerWait) {
+      m_pointer->Set(overButton ? platform::kPointerCustom : platform::kPointerDefault);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tessaline::app

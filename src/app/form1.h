@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/error_report.h"
+#include "platform/qt/file_list_view.h"
+#include "platform/qt/progress_bar_control.h"
+#include "platform/qt/text_box_control.h"
+#include "platform/qt/window_pointer_control.h"
+#include "platform/services.h"
+
+namespace tessaline::rename {
+class RenameRun;
+}
+
+namespace tessaline::app {
+
+// What the main window is built from. Anything left empty gets the real
+// implementation; tests hand in fakes and temporary folders.
+struct Form1Options {
+  platform::SettingsStore* settings = nullptr;
+  platform::FileSystem* files = nullptr;
+  platform::Dialogs* dialogs = nullptr;
+  platform::Shell* shell = nullptr;
+  platform::EventLoop* eventLoop = nullptr;
+  std::string programFolder;  // no trailing separator
+  std::string settingsFile;   // empty: the user's own settings file
+  std::string supportAddress;
+  // Closing the window ends the process at once, even from inside a yield.
+  std::function<void()> endProcess;
+};
+
+// The main window. It owns the controls and wires their events to the
+// commands; what each command does lives with the command.
+class Form1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Form1(Form1Options options);
+  ~Form1() override;
+
+  const platform::Services& Services() const { return *m_services; }
+  platform::Services& Services() { return *m_services; }
+
+  platform::qt::FileListView* ListView1() const { return m_listView1; }
+  platform::qt::ProgressBarControl* ProgressBar1() const { return m_progressBar1; }
+  QGroupBox* Frame1() const { return m_frame1; }
+  platform::qt::TextBoxControl* Text1() const { return m_text1; }
+  QPushButton* PushButton1() const { return m_pushButton1; }
+  QPushButton* PushButton2() const { return m_pushButton2; }
+  QPushButton* PushButton3() const { return m_pushButton3; }
+  QPushButton* PushButton4() const { return m_pushButton4; }
+  QPushButton* PushButton5() const { return m_pushButton5; }
+  platform::qt::WindowPointerControl& Pointer() { return *m_pointer; }
+
+  void PushButton1_Click();
+  void PushButton2_Click();
+  void PushButton3_Click();
+  void PushButton4_Click();
+  void PushButton5_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildServices();
+  void Form_Load();
+  void Text1_Change();
+  void CenterOnScreen();
+
+  Form1Options m_options;
+  std::unique_ptr<platform::SettingsStore> m_ownSettings;
+  std::unique_ptr<platform::FileSystem> m_ownFiles;
+  std::unique_ptr<platform::Dialogs> m_ownDialogs;
+  std::unique_ptr<platform::Shell> m_ownShell;
+  std::unique_ptr<platform::EventLoop> m_ownEventLoop;
+  std::unique_ptr<platform::ErrorReport> m_errorReport;
+  std::unique_ptr<platform::qt::WindowPointerControl> m_pointer;
+  std::unique_ptr<platform::Services> m_services;
+  std::unique_ptr<rename::RenameRun> m_renameRun;
+
+  platform::qt::FileListView* m_listView1 = nullptr;
+  platform::qt::ProgressBarControl* m_progressBar1 = nullptr;
+  QGroupBox* m_frame1 = nullptr;
+  platform::qt::TextBoxControl* m_text1 = nullptr;
+  QPushButton* m_pushButton1 = nullptr;
+  QPushButton* m_pushButton2 = nullptr;
+  QPushButton* m_pushButton3 = nullptr;
+  QPushButton* m_pushButton4 = nullptr;
+  QPushButton* m_pushButton5 = nullptr;
+
+  bool m_newExtensionUnsaved = false;
+};
+
+}  // namespace tessaline::app

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tessaline::platform {
+
+// Bits of the attribute word. The walk compares whole words for equality, so
+// the exact set of bits a path carries matters, not just single flags.
+inline constexpr int kAttrReadOnly = 1;
+inline constexpr int kAttrHidden = 2;
+inline constexpr int kAttrSystem = 4;
+inline constexpr int kAttrDirectory = 16;
+inline constexpr int kAttrArchive = 32;
+inline constexpr int kAttrAlias = 1024;
+
+// Which directory a folder path leads to, so that a walk can tell when a link
+// brings it back to a folder it is already inside.
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+struct FolderInfo {
+  int attributes = 0;
+  bool isRoot = false;
+  FolderIdentity identity;
+};
+
+struct SubFolder {
+  std::string name;  // bare name, no separator
+  FolderIdentity identity;
+};
+
+// The file operations the logic needs. Paths are UTF-8 (on Linux, the bytes
+// of the name); a method that fails throws Failure unless it says otherwise.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Gives the file at `from` the name `to`. Never replaces an existing file:
+  // when `to` exists the call fails and both files stay as they were.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+
+  // The attribute word of a file or folder. Fails for a missing path or a
+  // name the platform refuses.
+  virtual int Attributes(const std::string& path) = 0;
+
+  // True exactly when the path's last-modified time can be read. Never fails.
+  virtual bool IsExistingFile(const std::string& path) = 0;
+
+  // True when the path opens as an existing file (not a folder). Never fails.
+  virtual bool IsOpenableFile(const std::string& path) = 0;
+
+  // The folder at `path` (a trailing or doubled separator is accepted); fails
+  // with kErrPathNotFound when there is no folder there.
+  virtual FolderInfo GetFolder(const std::string& path) = 0;
+
+  // Calls `visit` for each immediate sub-folder of `path`, in the platform's
+  // order. May fail part-way (kErrPermissionDenied, kErrPathNotFound or
+  // another failure); the folders visited before the failure stay visited.
+  virtual void ListSubFolders(const std::string& path,
+                              const std::function<void(const SubFolder&)>& visit) = 0;
+
+  // Calls `visit` with the bare name of each entry of `folder` that is not a
+  // folder and matches the wildcard `pattern`, hidden entries included, in
+  // the platform's order. A missing folder lists nothing.
+  virtual void ListFiles(const std::string& folder, const std::string& pattern,
+                         const std::function<void(const std::string&)>& visit) = 0;
+};
+
+}  // namespace tessaline::platform

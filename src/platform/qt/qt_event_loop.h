@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/event_loop.h"
+
+namespace tessaline::platform::qt {
+
+class QtEventLoop : public EventLoop {
+ public:
+  void Yield() override;
+};
+
+}  // namespace tessaline::platform::qt

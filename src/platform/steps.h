@@ -1,0 +1,77 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/error_report.h"
+#include "platform/failure.h"
+
+namespace tessaline::platform {
+
+// Runs the numbered steps of a handler. In a trapped handler a failing step
+// shows the error report with that step's line label, and the handler goes on
+// with the next step; a failing test lets the handler go on inside the block
+// it guards. An untrapped Steps (no report) lets every failure pass to the
+// caller, for procedures that run both inside and outside a trap.
+class Steps {
+ public:
+  Steps(ErrorReport& report, std::string_view location) : m_report(&report), m_location(location) {}
+
+  static Steps Untrapped() { return Steps(); }
+
+  bool Trapped() const { return m_report != nullptr; }
+  int Line() const { return m_line; }
+
+  template <class F>
+  void Do(int line, F&& step) {
+    m_line = line;
+    if (!m_report) {
+      step();
+      return;
+    }
+    try {
+      step();
+    } catch (...) {
+      ReportCurrent();
+    }
+  }
+
+  // The answer of the test; true when the test itself failed and was
+  // reported, since the handler then goes on with the first step inside.
+  template <class F>
+  bool Test(int line, F&& test) {
+    m_line = line;
+    if (!m_report) return static_cast<bool>(test());
+    try {
+      return static_cast<bool>(test());
+    } catch (...) {
+      ReportCurrent();
+      return true;
+    }
+  }
+
+  // Shows the report for the failure being handled, at the current line.
+  void ReportCurrent() {
+    std::string description;
+    try {
+      throw;
+    } catch (const Failure& failure) {
+      description = failure.Description();
+    } catch (const std::exception& error) {
+      description = error.what();
+    } catch (...) {
+      description = "Unknown error";
+    }
+    m_report->Show(description, m_location, m_line);
+  }
+
+ private:
+  Steps() = default;
+
+  ErrorReport* m_report = nullptr;
+  std::string m_location;
+  int m_line = 0;
+};
+
+}  // namespace tessaline::platform

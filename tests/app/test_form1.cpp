@@ -1,0 +1,253 @@
+#include <QApplication>
+#include <QBuffer>
+#include <QHeaderView>
+#include <QImageWriter>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/application.h"
+#include "app/form1.h"
+#include "app/layout.h"
+#include "fakes/fake_dialogs.h"
+#include "fakes/fake_settings_store.h"
+#include "platform/posix/posix_file_system.h"
+
+using namespace tessaline;
+
+namespace {
+
+// A small cursor file of our own: an .ico written by Qt, turned into a .cur
+// by its type field, with the hot spot at (3, 2).
+QByteArray CursorFileBytes() {
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int i = 0; i < 20; ++i) image.setPixel(3 + i / 2, 2 + i, qRgba(0, 0, 0, 255));
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "ico");
+  writer.write(image);
+  QByteArray bytes = buffer.data();
+  bytes[2] = 2;
+  bytes[10] = 3;
+  bytes[11] = 0;
+  bytes[12] = 2;
+  bytes[13] = 0;
+  return bytes;
+}
+
+}  // namespace
+
+class TestForm1 : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_programFolder;
+  fakes::FakeSettingsStore m_settings;
+  fakes::FakeDialogs m_dialogs;
+  platform::posix::PosixFileSystem m_files;
+  int m_endProcessCalls = 0;
+
+  std::unique_ptr<app::Form1> MakeForm() {
+    app::Form1Options options;
+    options.settings = &m_settings;
+    options.dialogs = &m_dialogs;
+    options.files = &m_files;
+    options.programFolder = QFile::encodeName(m_programFolder.path()).toStdString();
+    options.supportAddress = "help@tessaline.example";
+    options.endProcess = [this] { ++m_endProcessCalls; };
+    return std::make_unique<app::Form1>(options);
+  }
+
+  void WriteProgramFile(const char* name, const QByteArray& bytes) {
+    QFile file(m_programFolder.filePath(QString::fromUtf8(name)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  void MoveOver(QWidget* widget) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+  }
+
+ private slots:
+  void init() {
+    m_settings = fakes::FakeSettingsStore();
+    m_dialogs = fakes::FakeDialogs();
+    m_endProcessCalls = 0;
+    QFile::remove(m_programFolder.filePath(QStringLiteral("HAND-M.CUR")));
+  }
+
+  void opensLaidOutAsDesigned() {
+    auto form = MakeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tessaline Works"));
+    QCOMPARE(form->Services().applicationTitle, std::string("Tessaline"));
+    QCOMPARE(form->size(), QSize(536, 380));
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(form->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(form->Frame1()->palette().color(QPalette::Window), QColor(Qt::white));
+
+    QCOMPARE(form->ListView1()->geometry(), app::kListView1Rect);
+    QCOMPARE(form->ProgressBar1()->geometry(), app::kProgressBar1Rect);
+    QCOMPARE(form->Frame1()->geometry(), app::kFrame1Rect);
+    QCOMPARE(form->Text1()->geometry(), app::kText1Rect);
+    QCOMPARE(form->PushButton1()->geometry(), app::kPushButton1Rect);
+    QCOMPARE(form->PushButton2()->geometry(), app::kPushButton2Rect);
+    QCOMPARE(form->PushButton3()->geometry(), app::kPushButton3Rect);
+    QCOMPARE(form->PushButton4()->geometry(), app::kPushButton4Rect);
+    QCOMPARE(form->PushButton5()->geometry(), app::kPushButton5Rect);
+    QCOMPARE(app::kListView1Rect, QRect(8, 8, 520, 169));
+    QCOMPARE(app::kPushButton3Rect, QRect(8, 217, 256, 27));
+
+    QCOMPARE(form->PushButton1()->text(), QStringLiteral("Add File(s)"));
+    QCOMPARE(form->PushButton4()->text(), QStringLiteral("Add All Files In Folder"));
+    QCOMPARE(form->PushButton3()->text(), QStringLiteral("Clear List"));
+    QCOMPARE(form->PushButton5()->text(), QStringLiteral("Load Sample/Example Files"));
+    QCOMPARE(form->PushButton2()->text(), QStringLiteral("Start Renaming"));
+    QCOMPARE(form->Frame1()->title(), QStringLiteral("Change All File Extensions To This  Extension"));
+    QCOMPARE(form->ProgressBar1()->text(), QStringLiteral("Progress Bar"));
+    QCOMPARE(form->ProgressBar1()->value(), 0);
+    QCOMPARE(form->ListView1()->toolTip(),
+             QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right "
+                            "and out of window to reveal full names."));
+
+    QCOMPARE(form->PushButton2()->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(form->PushButton2()->font().pointSizeF(), 11.25);
+    QVERIFY(form->PushButton2()->font().bold());
+    QCOMPARE(form->ListView1()->font().pointSizeF(), 9.0);
+    QVERIFY(form->ListView1()->font().bold());
+
+    auto* list = form->ListView1();
+    QCOMPARE(list->Model().columnCount(), 1);
+    QCOMPARE(list->Model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("File(s)"));
+    QCOMPARE(list->columnWidth(0), app::Twips(7000));
+    QCOMPARE(list->RowCount(), std::size_t{0});
+
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    std::vector<QWidget*> tabOrder;
+    for (QWidget* w = list; tabOrder.size() < 7; w = w->nextInFocusChain()) {
+      if (w->focusPolicy() & Qt::TabFocus) tabOrder.push_back(w);
+    }
+    const std::vector<QWidget*> expected{list, form->Text1(), form->PushButton1(), form->PushButton4(),
+                                         form->PushButton2(), form->PushButton3(), form->PushButton5()};
+    QCOMPARE(tabOrder, expected);
+    QVERIFY(m_dialogs.messages.empty());
+  }
+
+  void newExtensionComesBackAndIsStoredAtEveryKeystroke() {
+    auto first = MakeForm();
+    QCOMPARE(first->Text1()->text(), QString());
+    // Filling the box at start-up writes the (absent, so empty) value back.
+    QCOMPARE(m_settings.values.at("New Extension"), std::string());
+
+    m_settings.writes.clear();
+    first->Text1()->setFocus();
+    QTest::keyClicks(first->Text1(), QStringLiteral(" cs"));
+    const std::vector<std::pair<std::string, std::string>> typed{
+        {"New Extension", " "}, {"New Extension", " c"}, {"New Extension", " cs"}};
+    QCOMPARE(m_settings.writes, typed);
+    first.reset();
+
+    auto restarted = MakeForm();
+    QCOMPARE(restarted->Text1()->text(), QStringLiteral(" cs"));
+  }
+
+  void unsavableNewExtensionIsToldOnceAndTypingGoesOn() {
+    auto form = MakeForm();
+    m_settings.writeFailure = platform::Failure(platform::kErrPermissionDenied, "Permission denied");
+    QTest::keyClicks(form->Text1(), QStringLiteral("txt"));
+    QCOMPARE(form->Text1()->text(), QStringLiteral("txt"));
+    QCOMPARE(m_dialogs.messages.size(), std::size_t{1});
+    QVERIFY(m_dialogs.messages[0].text.starts_with("Permission denied"));
+  }
+
+  void clearListEmptiesTheListUnlessBusy() {
+    auto form = MakeForm();
+    form->ListView1()->AddRow("/a.txt");
+    form->ListView1()->AddRow("/b.txt");
+    form->Pointer().Set(platform::kPointerWait);
+    QTest::mouseClick(form->PushButton3(), Qt::LeftButton);
+    QCOMPARE(form->ListView1()->RowCount(), std::size_t{2});
+    form->Pointer().Set(platform::kPointerDefault);
+    QTest::mouseClick(form->PushButton3(), Qt::LeftButton);
+    QCOMPARE(form->ListView1()->RowCount(), std::size_t{0});
+    QVERIFY(m_dialogs.messages.empty());
+  }
+
+  void pointerFollowsTheButtonsUnlessWaiting() {
+    auto form = MakeForm();  // no hand picture beside the program
+    MoveOver(form->PushButton4());
+    QCOMPARE(form->Pointer().Get(), platform::kPointerCustom);
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+    MoveOver(form->Frame1());
+    QCOMPARE(form->Pointer().Get(), platform::kPointerDefault);
+    MoveOver(form->PushButton1());
+    MoveOver(form->ListView1()->viewport());
+    QCOMPARE(form->Pointer().Get(), platform::kPointerDefault);
+    MoveOver(form->PushButton1());
+    MoveOver(form.get());
+    QCOMPARE(form->Pointer().Get(), platform::kPointerDefault);
+
+    form->Pointer().Set(platform::kPointerWait);
+    for (QWidget* over : {static_cast<QWidget*>(form->PushButton2()), static_cast<QWidget*>(form->Frame1()),
+                          static_cast<QWidget*>(form.get()), form->ListView1()->viewport()}) {
+      MoveOver(over);
+      QCOMPARE(form->Pointer().Get(), platform::kPointerWait);
+    }
+    QCOMPARE(form->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(form->Text1()->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(form->ListView1()->viewport()->cursor().shape(), Qt::WaitCursor);
+    form->Pointer().Set(platform::kPointerDefault);
+    QCOMPARE(form->Text1()->cursor().shape(), Qt::IBeamCursor);
+  }
+
+  void handPointerComesFromTheProgramFolder() {
+    WriteProgramFile("HAND-M.CUR", CursorFileBytes());
+    auto form = MakeForm();
+    QVERIFY(m_dialogs.messages.empty());
+    MoveOver(form->PushButton2());
+    QCOMPARE(form->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(form->cursor().hotSpot(), QPoint(3, 2));
+  }
+
+  void unreadableHandPointerIsReportedAndStartUpGoesOn() {
+    WriteProgramFile("HAND-M.CUR", "not a picture");
+    auto form = MakeForm();
+    QCOMPARE(m_dialogs.ErrorReports(),
+             (std::vector<std::string>{platform::ErrorReport::Text(
+                 "Invalid picture", "in Brackwater2021/08/31.Form1.Form_Load ", 108, "help@tessaline.example")}));
+    QCOMPARE(form->ListView1()->Model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("File(s)"));
+  }
+
+  void unreadableSettingsAreReportedAtStartUp() {
+    m_settings.readFailure = platform::Failure(platform::kErrPermissionDenied, "Permission denied");
+    auto form = MakeForm();
+    const std::string location = "in Brackwater2021/08/31.Form1.Form_Load ";
+    QCOMPARE(m_dialogs.ErrorReports(),
+             (std::vector<std::string>{
+                 platform::ErrorReport::Text("Permission denied", location, 110, "help@tessaline.example"),
+                 platform::ErrorReport::Text("Permission denied", location, 126, "help@tessaline.example"),
+                 platform::ErrorReport::Text("Permission denied", location, 132, "help@tessaline.example")}));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tessaline Works"));
+  }
+
+  void closingEndsTheProcess() {
+    auto form = MakeForm();
+    form->show();
+    QVERIFY(form->close());
+    QCOMPARE(m_endProcessCalls, 1);
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  tessaline::app::ConfigureApplication(application);
+  TestForm1 test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "test_form1.moc"

@@ -1,0 +1,273 @@
+#include "fakes/fake_file_system.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tessaline::fakes {
+
+using platform::Failure;
+
+namespace {
+
+Failure NotFound() { return Failure(platform::kErrPathNotFound, "No such file or directory"); }
+
+std::string Folded(const std::string& text) {
+  std::string folded = text;
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+}  // namespace
+
+std::string FakeFileSystem::Normalize(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out += c;
+  }
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string FakeFileSystem::Parent(const std::string& normalized) {
+  const std::string::size_type slash = normalized.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return normalized.substr(0, slash);
+}
+
+std::string FakeFileSystem::BaseName(const std::string& normalized) {
+  return normalized.substr(normalized.rfind('/') + 1);
+}
+
+std::optional<std::string> FakeFileSystem::FindChild(const std::string& folder,
+                                                     const std::string& name) const {
+  auto node = m_nodes.find(folder);
+  if (node == m_nodes.end() || !node->second.folder) return std::nullopt;
+  for (const std::string& child : node->second.children) {
+    if (child == name || (caseInsensitive && Folded(child) == Folded(name))) {
+      return folder == "/" ? "/" + child : folder + "/" + child;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FakeFileSystem::Resolve(const std::string& path, bool followLast) const {
+  const std::string normalized = Normalize(path);
+  if (normalized.empty() || normalized.front() != '/') return std::nullopt;
+  std::string current = "/";
+  std::size_t start = 1;
+  int hops = 0;
+  while (start <= normalized.size() && start < normalized.size()) {
+    std::size_t end = normalized.find('/', start);
+    if (end == std::string::npos) end = normalized.size();
+    const std::string name = normalized.substr(start, end - start);
+    const bool last = end == normalized.size();
+    std::optional<std::string> child = FindChild(current, name);
+    if (!child) return std::nullopt;
+    current = *child;
+    const Node& node = m_nodes.at(current);
+    if (!node.linkTarget.empty() && (!last || followLast)) {
+      if (++hops > 40) return std::nullopt;
+      current = node.linkTarget;
+    }
+    start = end + 1;
+  }
+  return current;
+}
+
+const FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path, bool followLast) const {
+  std::optional<std::string> resolved = Resolve(path, followLast);
+  if (!resolved) return nullptr;
+  auto found = m_nodes.find(*resolved);
+  return found == m_nodes.end() ? nullptr : &found->second;
+}
+
+FakeFileSystem::Node& FakeFileSystem::Insert(const std::string& normalized, Node node) {
+  const std::string parent = Parent(normalized);
+  if (!m_nodes.count(parent)) AddFolder(parent);
+  auto existing = m_nodes.find(normalized);
+  if (existing == m_nodes.end()) m_nodes.at(parent).children.push_back(BaseName(normalized));
+  node.inode = m_nextInode++;
+  Node& stored = m_nodes[normalized];
+  stored = std::move(node);
+  return stored;
+}
+
+void FakeFileSystem::AddFolder(const std::string& path, int attributes) {
+  const std::string normalized = Normalize(path);
+  if (normalized == "/") return;
+  if (auto existing = m_nodes.find(normalized); existing != m_nodes.end()) {
+    existing->second.attributes = attributes;
+    return;
+  }
+  Node node;
+  node.folder = true;
+  node.attributes = attributes;
+  Insert(normalized, std::move(node));
+}
+
+void FakeFileSystem::AddFile(const std::string& path, int attributes, bool openable) {
+  Node node;
+  node.attributes = attributes;
+  node.openable = openable;
+  Insert(Normalize(path), std::move(node));
+}
+
+void FakeFileSystem::AddFolderLink(const std::string& path, const std::string& target,
+                                   int attributes) {
+  Node node;
+  node.folder = true;
+  node.attributes = attributes;
+  node.linkTarget = Normalize(target);
+  Insert(Normalize(path), std::move(node));
+}
+
+void FakeFileSystem::MarkRoot(const std::string& path) { m_nodes.at(Normalize(path)).isRoot = true; }
+
+void FakeFileSystem::SetAttributes(const std::string& path, int attributes) {
+  m_nodes.at(Normalize(path)).attributes = attributes;
+}
+
+void FakeFileSystem::Remove(const std::string& path) {
+  const std::string normalized = Normalize(path);
+  auto parent = m_nodes.find(Parent(normalized));
+  if (parent != m_nodes.end()) std::erase(parent->second.children, BaseName(normalized));
+  const std::string prefix = normalized + "/";
+  std::erase_if(m_nodes, [&](const auto& entry) {
+    return entry.first == normalized || entry.first.starts_with(prefix);
+  });
+}
+
+bool FakeFileSystem::Exists(const std::string& path) const { return Find(path) != nullptr; }
+
+bool FakeFileSystem::IsFile(const std::string& path) const {
+  const Node* node = Find(path);
+  return node && !node->folder;
+}
+
+std::vector<std::string> FakeFileSystem::Children(const std::string& path) const {
+  const Node* node = Find(path);
+  return node ? node->children : std::vector<std::string>();
+}
+
+void FakeFileSystem::FailOn(Op op, const std::string& path, Failure failure, std::size_t after) {
+  m_failures.insert_or_assign({op, Normalize(path)}, Injected{std::move(failure), after});
+}
+
+const FakeFileSystem::Injected* FakeFileSystem::Injection(Op op, const std::string& path) const {
+  auto found = m_failures.find({op, Normalize(path)});
+  return found == m_failures.end() ? nullptr : &found->second;
+}
+
+void FakeFileSystem::Check(Op op, const std::string& path) {
+  calls.emplace_back(op, path);
+  if (const Injected* injected = Injection(op, path); injected && injected->after == 0) {
+    throw injected->failure;
+  }
+}
+
+void FakeFileSystem::Rename(const std::string& from, const std::string& to) {
+  Check(Op::Rename, from);
+  std::optional<std::string> source = Resolve(from, false);
+  if (!source || m_nodes.at(*source).folder) throw NotFound();
+  const std::string target = Normalize(to);
+  if (target.find('\0') != std::string::npos) throw Failure(platform::kErrBadFileName, "Bad file name");
+  std::optional<std::string> parent = Resolve(Parent(target));
+  if (!parent || !m_nodes.at(*parent).folder) throw NotFound();
+  if (std::optional<std::string> existing = FindChild(*parent, BaseName(target))) {
+    if (*existing != *source) throw Failure(platform::kErrFileExists, "File exists");
+  }
+  Node moved = m_nodes.at(*source);
+  Remove(*source);
+  const std::string destination = (*parent == "/" ? "" : *parent) + "/" + BaseName(target);
+  m_nodes.at(*parent).children.push_back(BaseName(target));
+  m_nodes[destination] = std::move(moved);
+}
+
+int FakeFileSystem::Attributes(const std::string& path) {
+  Check(Op::Attributes, path);
+  const Node* node = Find(path);
+  if (!node) throw NotFound();
+  return node->attributes;
+}
+
+bool FakeFileSystem::IsExistingFile(const std::string& path) {
+  calls.emplace_back(Op::IsExistingFile, path);
+  if (Injection(Op::IsExistingFile, path)) return false;
+  return Find(path) != nullptr;
+}
+
+bool FakeFileSystem::IsOpenableFile(const std::string& path) {
+  const Node* node = Find(path);
+  return node && !node->folder && node->openable;
+}
+
+platform::FolderInfo FakeFileSystem::GetFolder(const std::string& path) {
+  Check(Op::GetFolder, path);
+  std::optional<std::string> resolved = Resolve(path);
+  if (!resolved || !m_nodes.at(*resolved).folder) throw Failure(platform::kErrPathNotFound, "Path not found");
+  const Node* asNamed = Find(path, false);
+  const Node& node = m_nodes.at(*resolved);
+  return {asNamed->attributes, node.isRoot, {1, node.inode}};
+}
+
+void FakeFileSystem::ListSubFolders(const std::string& path,
+                                    const std::function<void(const platform::SubFolder&)>& visit) {
+  calls.emplace_back(Op::ListSubFolders, path);
+  const Injected* injected = Injection(Op::ListSubFolders, path);
+  if (injected && injected->after == 0) throw injected->failure;
+  std::optional<std::string> resolved = Resolve(path);
+  if (!resolved || !m_nodes.at(*resolved).folder) throw Failure(platform::kErrPathNotFound, "Path not found");
+  // A copy: the visitor may yield, and a yield may change the tree.
+  const std::vector<std::string> children = m_nodes.at(*resolved).children;
+  std::size_t visited = 0;
+  for (const std::string& name : children) {
+    const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
+    auto child = m_nodes.find(childPath);
+    if (child == m_nodes.end() || !child->second.folder) continue;
+    const Node* target = Find(childPath);
+    if (!target) continue;
+    visit({name, {1, target->inode}});
+    if (injected && ++visited == injected->after) throw injected->failure;
+  }
+}
+
+void FakeFileSystem::ListFiles(const std::string& folder, const std::string& pattern,
+                               const std::function<void(const std::string&)>& visit) {
+  Check(Op::ListFiles, folder);
+  std::optional<std::string> resolved = Resolve(folder);
+  if (!resolved || !m_nodes.at(*resolved).folder) return;
+  const std::vector<std::string> children = m_nodes.at(*resolved).children;
+  for (const std::string& name : children) {
+    const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
+    auto child = m_nodes.find(childPath);
+    if (child == m_nodes.end() || child->second.folder) continue;
+    if (WildcardMatch(pattern, name)) visit(name);
+  }
+}
+
+bool FakeFileSystem::WildcardMatch(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  // Classic backtracking match of "*" and "?", letters without regard to case.
+  std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' ||
+                               std::tolower(static_cast<unsigned char>(pattern[p])) ==
+                                   std::tolower(static_cast<unsigned char>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace tessaline::fakes

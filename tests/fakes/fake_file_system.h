@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace tessaline::fakes {
+
+// A file tree in memory. Tests build it with the exact attribute words they
+// need, make any operation fail on any path, and link folders to make loops.
+// Paths are absolute and use "/"; doubled and trailing separators are
+// accepted, as the real file system accepts them.
+class FakeFileSystem : public platform::FileSystem {
+ public:
+  enum class Op { Rename, Attributes, GetFolder, ListSubFolders, ListFiles, IsExistingFile };
+
+  // When true, names are looked up without regard to letter case, as on a
+  // vfat or casefolded file system.
+  bool caseInsensitive = false;
+
+  // Creates the folder and any missing parents (plain folders, word 16).
+  void AddFolder(const std::string& path, int attributes = platform::kAttrDirectory);
+  void AddFile(const std::string& path, int attributes = platform::kAttrArchive,
+               bool openable = true);
+  // A folder that leads to `target`: same identity, same contents.
+  void AddFolderLink(const std::string& path, const std::string& target,
+                     int attributes = platform::kAttrDirectory | platform::kAttrAlias);
+  void MarkRoot(const std::string& path);
+  void SetAttributes(const std::string& path, int attributes);
+  void Remove(const std::string& path);
+
+  bool Exists(const std::string& path) const;
+  bool IsFile(const std::string& path) const;
+  // Names of a folder's entries in listing order.
+  std::vector<std::string> Children(const std::string& path) const;
+
+  // The operation fails on that path with `failure`. For ListSubFolders the
+  // failure comes after `after` sub-folders were visited.
+  void FailOn(Op op, const std::string& path, platform::Failure failure, std::size_t after = 0);
+
+  // Every call made, in order.
+  std::vector<std::pair<Op, std::string>> calls;
+
+  void Rename(const std::string& from, const std::string& to) override;
+  int Attributes(const std::string& path) override;
+  bool IsExistingFile(const std::string& path) override;
+  bool IsOpenableFile(const std::string& path) override;
+  platform::FolderInfo GetFolder(const std::string& path) override;
+  void ListSubFolders(const std::string& path,
+                      const std::function<void(const platform::SubFolder&)>& visit) override;
+  void ListFiles(const std::string& folder, const std::string& pattern,
+                 const std::function<void(const std::string&)>& visit) override;
+
+  static bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+ private:
+  struct Node {
+    bool folder = false;
+    int attributes = 0;
+    bool openable = true;
+    bool isRoot = false;
+    std::uint64_t inode = 0;
+    std::string linkTarget;              // folder links only
+    std::vector<std::string> children;   // names, in listing order
+  };
+  struct Injected {
+    platform::Failure failure;
+    std::size_t after;
+  };
+
+  static std::string Normalize(const std::string& path);
+  static std::string Parent(const std::string& normalized);
+  static std::string BaseName(const std::string& normalized);
+  // The stored path that `path` leads to, with links followed for every
+  // component but, unless `followLast`, the last one.
+  std::optional<std::string> Resolve(const std::string& path, bool followLast = true) const;
+  std::optional<std::string> FindChild(const std::string& folder, const std::string& name) const;
+  const Node* Find(const std::string& path, bool followLast = true) const;
+  Node& Insert(const std::string& normalized, Node node);
+  void Check(Op op, const std::string& path);
+  const Injected* Injection(Op op, const std::string& path) const;
+
+  std::map<std::string, Node> m_nodes{{"/", Node{true, platform::kAttrDirectory, false, true, 1, {}, {}}}};
+  std::map<std::tuple<Op, std::string>, Injected> m_failures;
+  std::uint64_t m_nextInode = 2;
+};
+
+}  // namespace tessaline::fakes

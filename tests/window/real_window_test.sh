@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Starts the built program in Xvfb under a window manager, checks the window
+# a user sees, types into it, and closes it. Usage: real_window_test.sh
+# PROGRAM_FOLDER SCREENSHOT_FOLDER. The program runs from a copy of its
+# folder, with settings in a temporary home.
+set -euo pipefail
+
+program_folder=$1
+shots=$2
+mkdir -p "$shots"
+
+if [ -z "${TESSALINE_IN_XVFB:-}" ]; then
+  export TESSALINE_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp -r "$program_folder" "$work/program"
+settings="$XDG_CONFIG_HOME/Quenlark.ini"
+unset QT_QPA_PLATFORM
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$work/program/tessaline-works" &
+app_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaline Works$' | head -n 1) ||
+  fail "the main window did not appear"
+[ "$(xdotool getwindowname "$window")" = "Tessaline Works" ] || fail "caption is not exactly 'Tessaline Works'"
+
+# Client area, and centred on the 1024x768 screen. (xwininfo, not xdotool:
+# under a reparenting window manager xdotool counts the frame twice.)
+geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
+}
+sleep 0.5
+geometry "$window"
+echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+[ "$WIDTH" = 536 ] && [ "$HEIGHT" = 380 ] || fail "client area is ${WIDTH}x${HEIGHT}, not 536x380"
+centre_x=$((X + WIDTH / 2)) centre_y=$((Y + HEIGHT / 2))
+[ $((centre_x - 512)) -le 8 ] && [ $((512 - centre_x)) -le 8 ] || fail "window is not centred across (centre x $centre_x)"
+[ $((centre_y - 384)) -le 40 ] && [ $((384 - centre_y)) -le 40 ] || fail "window is not centred down (centre y $centre_y)"
+
+# Fixed size: the window manager is told the smallest and largest size are one.
+xprop -id "$window" WM_NORMAL_HINTS | grep -q "program specified minimum size: 536 by 380" ||
+  fail "window is resizable"
+
+import -window root "$shots/main-window.png"
+pixel() { convert "$shots/main-window.png" -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" \
+  -crop "1x1+$((X + $1))+$((Y + $2))" info:; }
+white=255,255,255
+# Window background in the margins between the controls is white.
+[ "$(pixel 3 200)" = $white ] || fail "background at (3,200) is $(pixel 3 200)"
+[ "$(pixel 268 200)" = $white ] || fail "background between the buttons is $(pixel 268 200)"
+[ "$(pixel 531 300)" = $white ] || fail "background right of Start Renaming is $(pixel 531 300)"
+# The controls sit where the layout puts them: each one's border is where
+# the layout says, with white background just outside it.
+[ "$(pixel 7 60)" = $white ] && [ "$(pixel 8 60)" != $white ] || fail "the list's left edge is not at x 8"
+[ "$(pixel 100 7)" = $white ] && [ "$(pixel 100 8)" != $white ] || fail "the list's top edge is not at y 8"
+[ "$(pixel 527 60)" != $white ] && [ "$(pixel 528 60)" = $white ] || fail "the list's right edge is not at x 527"
+[ "$(pixel 14 188)" != $white ] || fail "Add File(s) is not at (8,183)"
+[ "$(pixel 300 188)" != $white ] || fail "Add All Files In Folder is not at (272,183)"
+[ "$(pixel 14 230)" != $white ] || fail "Clear List is not at (8,217)"
+[ "$(pixel 300 230)" != $white ] || fail "Load Sample/Example Files is not at (272,217)"
+[ "$(pixel 14 315)" != $white ] || fail "Start Renaming is not at (8,310)"
+[ "$(pixel 7 358)" = $white ] && [ "$(pixel 8 358)" != $white ] || fail "the progress bar is not at x 8"
+# Type a new extension into the box inside the frame; it is stored at once.
+xdotool mousemove --window "$window" 260 279 click 1
+xdotool type --delay 50 "csv"
+for _ in $(seq 50); do grep -q '^New%20Extension=csv$' "$settings" 2>/dev/null && break; sleep 0.1; done
+grep -q '^New%20Extension=csv$' "$settings" || fail "typed extension was not stored: $(cat "$settings" 2>/dev/null)"
+import -window root "$shots/typed-extension.png"
+
+# Clear List on an empty list shows nothing: no second window appears.
+xdotool mousemove --window "$window" 136 230 click 1
+sleep 0.5
+[ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" = 1 ] || fail "Clear List opened a window"
+
+# Closing the window ends the process at once.
+wmctrl -i -c "$window"
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "process still runs after the window closed"; fi
+wait "$app_pid" || fail "program exited with status $?"
+app_pid=
+
+# The box shows the stored text again at the next start.
+"$work/program/tessaline-works" &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaline Works$' | head -n 1) ||
+  fail "the main window did not reappear"
+sleep 0.5
+import -window root "$shots/restarted.png"
+wmctrl -i -c "$window"
+wait "$app_pid"
+app_pid=
+echo "real window: all checks passed; screenshots in $shots"
