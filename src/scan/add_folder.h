@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/services.h"
+#include "platform/steps.h"
+
+// The folder procedures: walking a folder tree, listing one folder's files,
+// and admitting a found file to the list.
+namespace tessaline::scan {
+
+// Extends `folders` in place with every accepted folder below the listed
+// ones, breadth first; removes listed folders whose listing is denied. Every
+// entry handed in must end in "/", and every entry appended does. Reports
+// its own failures (location "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ").
+void GetSubDirectories2016(const platform::Services& services, std::vector<std::string>& folders,
+                           bool recurse);
+
+// The bare names of the files of one folder (no sub-folders) that match the
+// wildcard pattern and open as files, in the platform's order. `folder` may
+// end in "/" or not. Empty when nothing matches or the folder is missing.
+std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const std::string& folder,
+                                           const std::string& pattern);
+
+// Appends folder + "/" + name to the list (separators collapsed) unless the
+// name begins with "~", the path does not open as a file, or its attribute
+// word is exactly hidden plus archive (34). `steps` carries the caller's trap:
+// inside "Add All Files In Folder" its steps are reported at lines 128, 130
+// and 134; an untrapped Steps lets failures pass to the caller.
+void AddFoundFile(const platform::Services& services, const std::string& folder,
+                  const std::string& name, platform::Steps& steps);
+
+bool IsFolder(platform::FileSystem& files, const std::string& path);
+bool IsOpenableFile(platform::FileSystem& files, const std::string& path);
+bool HasUnsafeChars(const std::string& name);
+
+}  // namespace tessaline::scan
