@@ -41,7 +41,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Gives the file at `from` the name `to`. Never replaces an existing file:
-  // when `to` exists the call fails and both files stay as they were.
+  // when `to` names another existing file the call fails and both files stay
+  // as they were. On a file system that ignores letter case, `to` may name
+  // the file itself (photo.JPG to photo.jpg); that is a rename, not a clash.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
 
   // The attribute word of a file or folder. Fails for a missing path or a
