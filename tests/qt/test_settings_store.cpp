@@ -70,6 +70,10 @@ class TestSettingsStore : public QObject {
     } catch (const platform::Failure& failure) {
       QVERIFY(!failure.Description().empty());
     }
+    // Once the obstacle is gone, writing works again.
+    QVERIFY(QDir(File(dir)).removeRecursively());
+    store.Write("New Extension", "csv");
+    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("csv"));
   }
 
   void corruptFileReadsAsAbsentAndDoesNotCrash() {
@@ -82,6 +86,9 @@ class TestSettingsStore : public QObject {
     QtSettingsStore store(File(dir), Section());
     QCOMPARE(store.Read("New Extension"), std::nullopt);
     QCOMPARE(platform::ReadSetting(store, "Snapshot", ""), std::string());
+    // Writing into it works and leaves a file that reads back.
+    store.Write("New Extension", "csv");
+    QCOMPARE(QtSettingsStore(File(dir), Section()).Read("New Extension"), std::optional<std::string>("csv"));
   }
 };
 

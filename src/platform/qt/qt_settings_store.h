@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSettings>
 #include <QString>
 
 #include "platform/settings_store.h"
@@ -21,8 +20,8 @@ class QtSettingsStore : public SettingsStore {
   void Write(std::string_view key, std::string_view value) override;
 
  private:
+  QString m_filePath;
   QString m_section;
-  QSettings m_settings;
 };
 
 }  // namespace tessaline::platform::qt
