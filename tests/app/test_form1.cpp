@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QHeaderView>
@@ -234,6 +235,34 @@ class TestForm1 : public QObject {
                  platform::ErrorReport::Text("Permission denied", location, 126, "help@tessaline.example"),
                  platform::ErrorReport::Text("Permission denied", location, 132, "help@tessaline.example")}));
     QCOMPARE(form->windowTitle(), QStringLiteral("Tessaline Works"));
+  }
+
+  void everyControlIsNamedForAssistiveTechnology() {
+    auto form = MakeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const auto name = [](QObject* object) {
+      return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+    };
+    for (QPushButton* button : {form->PushButton1(), form->PushButton2(), form->PushButton3(),
+                                form->PushButton4(), form->PushButton5()}) {
+      QCOMPARE(name(button), button->text());
+    }
+    QCOMPARE(name(form->Text1()), QStringLiteral("Change All File Extensions To This  Extension"));
+
+    form->ListView1()->AddRow("/home/ana/a.txt");
+    form->ListView1()->Model().Publish();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->ListView1());
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("File(s)"));
+    QAccessibleTableInterface* table = list->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), 1);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->columnDescription(0), QStringLiteral("File(s)"));
+    QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("/home/ana/a.txt"));
+
+    form->ProgressBar1()->SetText("Processing: a.txt");
+    QCOMPARE(name(form->ProgressBar1()), QStringLiteral("Processing: a.txt"));
   }
 
   void closingEndsTheProcess() {
