@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/services.h"
@@ -7,10 +8,25 @@
 namespace tessaline::samples {
 
 inline constexpr std::string_view kSnapshotKey = "Snapshot";
+inline constexpr std::string_view kSamplesFolder = "/Samples";
+inline constexpr std::string_view kSampleExtension = "csv";
+inline constexpr std::string_view kOpenSamplesFolderQuestion =
+    "Would you like this software to open the folder where these sample files are stored (so that "
+    "you can view them before working with them)?";
+
+// The full path of every file in the Samples folder beside the program,
+// joined with "|"; the empty text when the folder is empty or missing.
+std::string SampleList(const platform::Services& services);
 
 // Lists the Samples folder beside the program and stores the scrambled list
 // under "Snapshot". Has no trap of its own: a failure passes to the caller.
 void SaveSampleList(const platform::Services& services);
+
+// Appends every stored sample that still exists and is not listed yet, then
+// offers to open the Samples folder. When "Snapshot" is absent (start-up
+// could not store it), the folder is listed afresh instead; the stored value
+// is only ever written by start-up. Has no trap of its own.
+void AddSampleFiles(const platform::Services& services);
 
 // "Load Sample/Example Files".
 void LoadSampleFilesCommand(const platform::Services& services);
