@@ -68,7 +68,8 @@ class FileSystem {
 
   // Calls `visit` with the bare name of each entry of `folder` that is not a
   // folder and matches the wildcard `pattern`, hidden entries included, in
-  // the platform's order. A missing folder lists nothing.
+  // the platform's order. A missing folder, or one that may not be read,
+  // lists nothing. Names are UTF-8; a byte that is not comes back as "?".
   virtual void ListFiles(const std::string& folder, const std::string& pattern,
                          const std::function<void(const std::string&)>& visit) = 0;
 };

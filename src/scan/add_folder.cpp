@@ -1,17 +1,51 @@
 #include "scan/add_folder.h"
 
+#include "filelist/collapse_backslashes.h"
+#include "filelist/file_list.h"
+#include "platform/narrow_code.h"
+
 namespace tessaline::scan {
+
+namespace {
+
+constexpr char kSeparator = '/';
+// A found file with exactly these bits is a hidden file the system keeps
+// for itself; any other mix of bits, hidden ones included, is the user's.
+constexpr int kHiddenArchive = platform::kAttrHidden | platform::kAttrArchive;
+
+}  // namespace
 
 // The walk arrives with the folder scanning work.
 void GetSubDirectories2016(const platform::Services&, std::vector<std::string>&, bool) {}
 
-std::vector<std::string> ListFilesInFolder(platform::FileSystem&, const std::string&,
-                                           const std::string&) {
-  return {};
+std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const std::string& folder,
+                                           const std::string& pattern) {
+  std::string prefix = folder;
+  if (prefix.empty() || prefix.back() != kSeparator) prefix += kSeparator;
+  std::vector<std::string> names;
+  std::string path = prefix;
+  files.ListFiles(prefix, pattern, [&](const std::string& name) {
+    path.resize(prefix.size());
+    path += name;
+    if (files.IsOpenableFile(path)) names.push_back(name);
+  });
+  return names;
 }
 
-void AddFoundFile(const platform::Services&, const std::string&, const std::string&,
-                  platform::Steps&) {}
+void AddFoundFile(const platform::Services& services, const std::string& folder,
+                  const std::string& name, platform::Steps& steps) {
+  if (!steps.Test(128, [&] { return !name.starts_with('~'); })) return;
+  std::string path;
+  steps.Do(130, [&] {
+    path.reserve(folder.size() + 1 + name.size());
+    path += folder;
+    path += kSeparator;
+    path += name;
+  });
+  if (!steps.Test(134, [&] { return IsOpenableFile(services.files, path); })) return;
+  if (!steps.Test(134, [&] { return services.files.Attributes(path) != kHiddenArchive; })) return;
+  steps.Do(134, [&] { filelist::AddFileRow(services.list, filelist::CollapseBackslashes(path)); });
+}
 
 bool IsFolder(platform::FileSystem& files, const std::string& path) {
   try {
@@ -25,6 +59,16 @@ bool IsOpenableFile(platform::FileSystem& files, const std::string& path) {
   return files.IsOpenableFile(path);
 }
 
-bool HasUnsafeChars(const std::string&) { return false; }
+// Control characters, the C1 range and "?" (which also stands for any byte
+// the name cannot represent) make a name unsafe; letters of any script are
+// fine.
+bool HasUnsafeChars(const std::string& name) {
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    const char32_t code = platform::NextNarrowCode(name, pos);
+    if (code < 32 || (code >= 127 && code <= 159) || code == U'?') return true;
+  }
+  return false;
+}
 
 }  // namespace tessaline::scan

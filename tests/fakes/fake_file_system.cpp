@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/narrow_code.h"
+#include "platform/posix/wildcard_match.h"
+
 namespace tessaline::fakes {
 
 using platform::Failure;
@@ -242,32 +245,16 @@ void FakeFileSystem::ListFiles(const std::string& folder, const std::string& pat
     const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
     auto child = m_nodes.find(childPath);
     if (child == m_nodes.end() || child->second.folder) continue;
-    if (WildcardMatch(pattern, name)) visit(name);
+    // Names come back as the real listing gives them: a byte that is not
+    // UTF-8 turns into "?", so such a name no longer leads to the file.
+    const std::string shown = platform::ShownName(name);
+    if (WildcardMatch(pattern, shown)) visit(shown);
   }
 }
 
+// The real listing's matcher, so that both file systems match alike.
 bool FakeFileSystem::WildcardMatch(const std::string& pattern, const std::string& name) {
-  if (pattern == "*.*" || pattern == "*") return true;
-  // Classic backtracking match of "*" and "?", letters without regard to case.
-  std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' ||
-                               std::tolower(static_cast<unsigned char>(pattern[p])) ==
-                                   std::tolower(static_cast<unsigned char>(name[n])))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  return platform::posix::WildcardMatch(pattern, name);
 }
 
 }  // namespace tessaline::fakes

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/posix_attributes.h"
 #include "platform/posix/posix_failure.h"
 
 namespace tessaline::platform::posix {
@@ -13,15 +14,36 @@ bool PosixFileSystem::IsExistingFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-// The folder walk's operations arrive with the folder scanning work.
-int PosixFileSystem::Attributes(const std::string&) { throw FailureFromErrno(ENOSYS); }
-bool PosixFileSystem::IsOpenableFile(const std::string&) { return false; }
-FolderInfo PosixFileSystem::GetFolder(const std::string&) { throw FailureFromErrno(ENOSYS); }
-void PosixFileSystem::ListSubFolders(const std::string&,
-                                     const std::function<void(const SubFolder&)>&) {
-  throw FailureFromErrno(ENOSYS);
+int PosixFileSystem::Attributes(const std::string& path) {
+  return AttributeWord(LastName(path), ReadPathState(path));
 }
-void PosixFileSystem::ListFiles(const std::string&, const std::string&,
-                                const std::function<void(const std::string&)>&) {}
+
+// Opening a file without asking to read or write it succeeds for any
+// existing file, whatever its permissions; so the one thing to learn is
+// whether the path leads to a regular file.
+bool PosixFileSystem::IsOpenableFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+FolderInfo PosixFileSystem::GetFolder(const std::string& path) {
+  const PathState state = ReadPathState(path);
+  if (!state.hasTarget) throw FailureFromErrno(state.targetError);
+  if (!S_ISDIR(state.target.st_mode)) throw FailureFromErrno(ENOTDIR);
+
+  // The top folder of a file system sits on another device than its parent;
+  // "/" is its own parent.
+  struct stat parent {};
+  const std::string up = path + "/..";
+  if (::stat(up.c_str(), &parent) != 0) throw FailureFromErrno(errno);
+  const bool isRoot = parent.st_dev != state.target.st_dev || parent.st_ino == state.target.st_ino;
+
+  FolderInfo info;
+  info.attributes = AttributeWord(LastName(path), state);
+  info.isRoot = isRoot;
+  info.identity = {static_cast<std::uint64_t>(state.target.st_dev),
+                   static_cast<std::uint64_t>(state.target.st_ino)};
+  return info;
+}
 
 }  // namespace tessaline::platform::posix

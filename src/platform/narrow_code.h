@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessaline::platform {
+
+// Names on this platform are bytes meant as UTF-8. The code of a character is
+// its Unicode code point. A byte that is not part of a well-formed UTF-8
+// sequence is a character the name cannot represent, and counts as "?" (63),
+// the way a character outside the code page arrived on the platform whose
+// names were narrow text.
+inline constexpr char32_t kUnrepresentableCode = U'?';
+
+// The code of the character that starts at `pos`, and moves `pos` past it.
+// An ill-formed byte (a stray continuation byte, a truncated or overlong
+// sequence, an encoded surrogate, anything above U+10FFFF) gives 63 and moves
+// one byte, so each of its bytes counts on its own.
+inline char32_t NextNarrowCode(std::string_view text, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  char32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0 || pos + length > text.size()) {
+    ++pos;
+    return kUnrepresentableCode;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char next = byte(pos + i);
+    const unsigned char min = i == 1 ? low : 0x80;
+    const unsigned char max = i == 1 ? high : 0xBF;
+    if (next < min || next > max) {
+      ++pos;
+      return kUnrepresentableCode;
+    }
+    code = (code << 6) | (next & 0x3F);
+  }
+  pos += length;
+  return code;
+}
+
+// The name as it can be shown and matched: `text` with every ill-formed byte
+// replaced by "?". Such a name no longer leads to the file, which is the
+// point: it fails any test that touches the disk.
+inline std::string ShownName(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t code = NextNarrowCode(text, pos);
+    if (code == kUnrepresentableCode && text[start] != '?') {
+      shown += '?';
+    } else {
+      shown.append(text.substr(start, pos - start));
+    }
+  }
+  return shown;
+}
+
+}  // namespace tessaline::platform

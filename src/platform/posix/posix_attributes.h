@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+namespace tessaline::platform::posix {
+
+// What one path is, read the way the attribute word needs it: the entry
+// itself (a link stays a link) and, where it leads somewhere, the thing it
+// leads to.
+struct PathState {
+  struct stat own {};
+  struct stat target {};
+  bool hasTarget = false;
+  int targetError = 0;  // errno of following a link that leads nowhere
+};
+
+// Reads the path's state. Trailing separators are ignored, so that "link/"
+// is still seen as the link it names. Throws Failure when the path itself
+// cannot be read.
+PathState ReadPathState(const std::string& path);
+
+// The last name of the path, trailing separators ignored; empty for "/".
+std::string_view LastName(std::string_view path);
+
+// The attribute word of a path on this platform:
+//   directory 16  the path leads to a folder (links followed)
+//   alias 1024    the path itself is a symbolic link
+//   hidden 2      its name begins with "." (other than "." and "..")
+//   read-only 1   the owner may not write it
+//   archive 32    every entry that is not a folder
+//   system 4      never; this platform has no such flag
+int AttributeWord(std::string_view name, const PathState& state);
+
+}  // namespace tessaline::platform::posix

@@ -1,0 +1,92 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/narrow_code.h"
+#include "platform/posix/posix_failure.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/wildcard_match.h"
+
+namespace tessaline::platform::posix {
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using Directory = std::unique_ptr<DIR, DirCloser>;
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Calls `visit` for every entry but "." and "..". The entry is only valid
+// during the call.
+template <class Visit>
+void ForEachEntry(DIR* dir, Visit&& visit) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      if (errno != 0) throw FailureFromErrno(errno);
+      return;
+    }
+    if (!IsDotOrDotDot(entry->d_name)) visit(*entry);
+  }
+}
+
+// Whether an entry leads to a folder, following links. The directory entry's
+// type answers for everything but links and file systems that leave the type
+// open, so most entries cost no extra call.
+bool MayBeFolder(const dirent& entry) {
+  return entry.d_type == DT_DIR || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
+}
+
+bool LeadsToFolder(int dirFd, const dirent& entry, struct stat& target) {
+  return ::fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+}
+
+}  // namespace
+
+void PosixFileSystem::ListSubFolders(const std::string& path,
+                                     const std::function<void(const SubFolder&)>& visit) {
+  Directory dir(::opendir(path.c_str()));
+  if (!dir) throw FailureFromErrno(errno);
+  const int dirFd = ::dirfd(dir.get());
+  ForEachEntry(dir.get(), [&](const dirent& entry) {
+    if (!MayBeFolder(entry)) return;
+    // The folder's own identity, links and mount points followed, so that a
+    // walk can tell when it has come back to a folder it is inside.
+    struct stat target {};
+    if (!LeadsToFolder(dirFd, entry, target)) return;
+    visit(SubFolder{
+        entry.d_name,
+        {static_cast<std::uint64_t>(target.st_dev), static_cast<std::uint64_t>(target.st_ino)}});
+  });
+}
+
+void PosixFileSystem::ListFiles(const std::string& folder, const std::string& pattern,
+                                const std::function<void(const std::string&)>& visit) {
+  Directory dir(::opendir(folder.c_str()));
+  if (!dir) {
+    const int error = errno;
+    // A folder that is not there, or that may not be read, has no files to
+    // show; anything else is a failure worth reporting.
+    if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM) return;
+    throw FailureFromErrno(error);
+  }
+  const int dirFd = ::dirfd(dir.get());
+  const WildcardPattern matcher(pattern);
+  ForEachEntry(dir.get(), [&](const dirent& entry) {
+    if (entry.d_type == DT_DIR) return;
+    struct stat target {};
+    if (MayBeFolder(entry) && LeadsToFolder(dirFd, entry, target)) return;
+    const std::string name = ShownName(entry.d_name);
+    if (matcher.Matches(name)) visit(name);
+  });
+}
+
+}  // namespace tessaline::platform::posix

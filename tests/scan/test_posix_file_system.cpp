@@ -1,0 +1,356 @@
+// The real file system's attribute words, folder facts, listings and
+// wildcard matching, against folders built in a temporary directory.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/failure.h"
+#include "platform/narrow_code.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/wildcard_match.h"
+
+using namespace tessaline;
+using Names = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+constexpr int kDir = platform::kAttrDirectory;
+constexpr int kArchive = platform::kAttrArchive;
+constexpr int kHidden = platform::kAttrHidden;
+constexpr int kReadOnly = platform::kAttrReadOnly;
+constexpr int kAlias = platform::kAttrAlias;
+
+Names Sorted(Names names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+class TestPosixFileSystem : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_temp;
+  std::string m_root;
+  platform::posix::PosixFileSystem m_files;
+
+  std::string At(const std::string& relative) const { return m_root + "/" + relative; }
+
+  void MakeFile(const std::string& relative, mode_t mode = 0644) {
+    const int fd = ::open(At(relative).c_str(), O_CREAT | O_WRONLY | O_TRUNC, mode);
+    QVERIFY2(fd >= 0, std::strerror(errno));
+    ::close(fd);
+    QCOMPARE(::chmod(At(relative).c_str(), mode), 0);
+  }
+  void MakeFolder(const std::string& relative, mode_t mode = 0755) {
+    QCOMPARE(::mkdir(At(relative).c_str(), 0755), 0);
+    QCOMPARE(::chmod(At(relative).c_str(), mode), 0);
+  }
+  void MakeLink(const std::string& relative, const std::string& target) {
+    QCOMPARE(::symlink(target.c_str(), At(relative).c_str()), 0);
+  }
+  void MakeSocket(const std::string& relative) {
+    const std::string path = At(relative);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(path.size() < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  }
+
+  // Every kind of entry the attribute word and the listings must tell apart.
+  void BuildZoo() {
+    MakeFile("plain.txt");
+    MakeFile("readonly.txt", 0444);
+    MakeFile(".hidden.txt");
+    MakeFile(".hidden-readonly.txt", 0444);
+    MakeFile("no-dot");
+    MakeFile("bad\xff.txt");
+    MakeFolder("folder");
+    MakeFolder(".hidden-folder");
+    MakeFolder("readonly-folder", 0555);
+    MakeLink("link-to-file", "plain.txt");
+    MakeLink("link-to-folder", "folder");
+    MakeLink(".hidden-link-to-folder", "folder");
+    MakeLink("broken-link", "nowhere");
+    QCOMPARE(::mkfifo(At("fifo").c_str(), 0644), 0);
+    MakeSocket("socket");
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_temp.isValid());
+    m_root = QFile::encodeName(m_temp.path()).toStdString();
+    BuildZoo();
+  }
+
+  // Qt cannot name a file whose name is not UTF-8, so it could not remove it.
+  void cleanupTestCase() {
+    ::unlink(At("bad\xff.txt").c_str());
+    ::chmod(At("readonly-folder").c_str(), 0755);
+  }
+
+  void attributeWord_data() {
+    QTest::addColumn<std::string>("entry");
+    QTest::addColumn<int>("word");
+    QTest::newRow("file/plain") << std::string("plain.txt") << kArchive;
+    QTest::newRow("file/read-only") << std::string("readonly.txt") << kArchive + kReadOnly;
+    QTest::newRow("file/hidden") << std::string(".hidden.txt") << kArchive + kHidden;
+    QTest::newRow("file/hidden-read-only")
+        << std::string(".hidden-readonly.txt") << kArchive + kHidden + kReadOnly;
+    QTest::newRow("file/fifo") << std::string("fifo") << kArchive;
+    QTest::newRow("file/socket") << std::string("socket") << kArchive;
+    QTest::newRow("folder/plain") << std::string("folder") << kDir;
+    QTest::newRow("folder/trailing-separator") << std::string("folder/") << kDir;
+    QTest::newRow("folder/hidden") << std::string(".hidden-folder") << kDir + kHidden;
+    QTest::newRow("folder/read-only") << std::string("readonly-folder") << kDir + kReadOnly;
+    QTest::newRow("folder/dot") << std::string("folder/.") << kDir;
+    QTest::newRow("folder/dot-dot") << std::string("folder/..") << kDir;
+    QTest::newRow("link/to-file") << std::string("link-to-file") << kArchive + kAlias;
+    QTest::newRow("link/to-folder") << std::string("link-to-folder") << kDir + kAlias;
+    QTest::newRow("link/to-folder-trailing-separator")
+        << std::string("link-to-folder/") << kDir + kAlias;
+    QTest::newRow("link/hidden-to-folder")
+        << std::string(".hidden-link-to-folder") << kDir + kAlias + kHidden;
+    QTest::newRow("link/broken") << std::string("broken-link") << kArchive + kAlias;
+  }
+
+  void attributeWord() {
+    QFETCH(std::string, entry);
+    QFETCH(int, word);
+    QCOMPARE(m_files.Attributes(At(entry)), word);
+  }
+
+  void rootHasNoName() { QCOMPARE(m_files.Attributes("/"), kDir); }
+
+  void attributesOfAMissingPathFail_data() {
+    QTest::addColumn<std::string>("entry");
+    QTest::addColumn<int>("number");
+    QTest::newRow("missing/name") << std::string("missing") << platform::kErrPathNotFound;
+    QTest::newRow("missing/below-a-file")
+        << std::string("plain.txt/x") << platform::kErrPathNotFound;
+    QTest::newRow("bad/too-long") << std::string(5000, 'x') << platform::kErrOther;
+  }
+
+  void attributesOfAMissingPathFail() {
+    QFETCH(std::string, entry);
+    QFETCH(int, number);
+    try {
+      m_files.Attributes(At(entry));
+      QFAIL("no failure");
+    } catch (const platform::Failure& failure) {
+      QCOMPARE(failure.Number(), number);
+      QVERIFY(!failure.Description().empty());
+    }
+  }
+
+  void openableMeansAnExistingRegularFile_data() {
+    QTest::addColumn<std::string>("entry");
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("yes/plain") << std::string("plain.txt") << true;
+    QTest::newRow("yes/read-only") << std::string("readonly.txt") << true;
+    QTest::newRow("yes/link-to-file") << std::string("link-to-file") << true;
+    QTest::newRow("no/folder") << std::string("folder") << false;
+    QTest::newRow("no/link-to-folder") << std::string("link-to-folder") << false;
+    QTest::newRow("no/broken-link") << std::string("broken-link") << false;
+    QTest::newRow("no/fifo") << std::string("fifo") << false;
+    QTest::newRow("no/socket") << std::string("socket") << false;
+    QTest::newRow("no/missing") << std::string("missing") << false;
+    QTest::newRow("no/trailing-separator") << std::string("plain.txt/") << false;
+    QTest::newRow("no/invalid-name-shown") << std::string("bad?.txt") << false;
+  }
+
+  void openableMeansAnExistingRegularFile() {
+    QFETCH(std::string, entry);
+    QFETCH(bool, openable);
+    QCOMPARE(m_files.IsOpenableFile(At(entry)), openable);
+  }
+
+  void folderFacts() {
+    struct stat own {};
+    QCOMPARE(::stat(At("folder").c_str(), &own), 0);
+    const platform::FolderIdentity identity{own.st_dev, own.st_ino};
+
+    const platform::FolderInfo folder = m_files.GetFolder(At("folder"));
+    QCOMPARE(folder.attributes, kDir);
+    QVERIFY(!folder.isRoot);
+    QVERIFY(folder.identity == identity);
+
+    const platform::FolderInfo viaLink = m_files.GetFolder(At("link-to-folder") + "/");
+    QCOMPARE(viaLink.attributes, kDir + kAlias);
+    QVERIFY(viaLink.identity == identity);
+    QVERIFY(m_files.GetFolder(At("folder//")).identity == identity);
+
+    QVERIFY(m_files.GetFolder("/").isRoot);
+    QVERIFY(m_files.GetFolder("//").isRoot);
+  }
+
+  // A file system mounted below "/" has its own top folder.
+  void topOfAMountedFileSystemIsARoot() {
+    struct stat root {};
+    struct stat proc {};
+    if (::stat("/", &root) != 0 || ::stat("/proc", &proc) != 0 || root.st_dev == proc.st_dev) {
+      QSKIP("no separate file system mounted at /proc");
+    }
+    QVERIFY(m_files.GetFolder("/proc").isRoot);
+    QVERIFY(!m_files.GetFolder("/proc/self").isRoot);
+  }
+
+  void getFolderFailsWithoutAFolder_data() {
+    QTest::addColumn<std::string>("entry");
+    QTest::addColumn<int>("number");
+    QTest::newRow("missing") << std::string("missing") << platform::kErrPathNotFound;
+    QTest::newRow("file") << std::string("plain.txt") << platform::kErrPathNotFound;
+    QTest::newRow("broken-link") << std::string("broken-link") << platform::kErrPathNotFound;
+    QTest::newRow("link-to-file") << std::string("link-to-file") << platform::kErrPathNotFound;
+  }
+
+  void getFolderFailsWithoutAFolder() {
+    QFETCH(std::string, entry);
+    QFETCH(int, number);
+    try {
+      m_files.GetFolder(At(entry));
+      QFAIL("no failure");
+    } catch (const platform::Failure& failure) {
+      QCOMPARE(failure.Number(), number);
+    }
+  }
+
+  void subFoldersAreTheEntriesThatLeadToFolders() {
+    Names names;
+    std::vector<platform::FolderIdentity> identities;
+    m_files.ListSubFolders(m_root + "/", [&](const platform::SubFolder& sub) {
+      names.push_back(sub.name);
+      identities.push_back(sub.identity);
+    });
+    QCOMPARE(Sorted(names), (Names{".hidden-folder", ".hidden-link-to-folder", "folder",
+                                   "link-to-folder", "readonly-folder"}));
+    const platform::FolderIdentity folder = m_files.GetFolder(At("folder")).identity;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const bool leadsToFolder = names[i].find("folder") != std::string::npos &&
+                                 names[i] != ".hidden-folder" && names[i] != "readonly-folder";
+      QCOMPARE(identities[i] == folder, leadsToFolder);
+    }
+  }
+
+  void listingSubFoldersOfAMissingFolderFails() {
+    for (const std::string entry : {"missing", "plain.txt"}) {
+      try {
+        m_files.ListSubFolders(At(entry), [](const platform::SubFolder&) {});
+        QFAIL("no failure");
+      } catch (const platform::Failure& failure) {
+        QCOMPARE(failure.Number(), platform::kErrPathNotFound);
+      }
+    }
+  }
+
+  void filesAreEveryEntryButFolders() {
+    Names names;
+    m_files.ListFiles(m_root, "*.*", [&](const std::string& name) { names.push_back(name); });
+    QCOMPARE(Sorted(names),
+             (Names{".hidden-readonly.txt", ".hidden.txt", "bad?.txt", "broken-link", "fifo",
+                    "link-to-file", "no-dot", "plain.txt", "readonly.txt", "socket"}));
+  }
+
+  // The listing's order is the directory's own, whatever the pattern.
+  void filesComeInTheDirectoryOrder() {
+    Names every;
+    Names some;
+    m_files.ListFiles(m_root + "/", "*", [&](const std::string& name) { every.push_back(name); });
+    m_files.ListFiles(m_root + "/", "*.TXT",
+                      [&](const std::string& name) { some.push_back(name); });
+    Names expected;
+    std::copy_if(every.begin(), every.end(), std::back_inserter(expected),
+                 [](const std::string& name) { return name.ends_with(".txt"); });
+    QCOMPARE(some, expected);
+    QCOMPARE(some.size(), std::size_t{5});
+  }
+
+  void listingAMissingFolderGivesNothing() {
+    for (const std::string entry : {"missing", "plain.txt", "broken-link"}) {
+      bool visited = false;
+      m_files.ListFiles(At(entry), "*.*", [&](const std::string&) { visited = true; });
+      QVERIFY(!visited);
+    }
+  }
+
+  void wildcard_data() {
+    QTest::addColumn<std::string>("pattern");
+    QTest::addColumn<std::string>("name");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("every/star-dot-star-without-dot")
+        << std::string("*.*") << std::string("README") << true;
+    QTest::newRow("every/star-dot-star-hidden")
+        << std::string("*.*") << std::string(".bashrc") << true;
+    QTest::newRow("every/star") << std::string("*") << std::string("a.b.c") << true;
+    QTest::newRow("extension/same") << std::string("*.txt") << std::string("a.txt") << true;
+    QTest::newRow("extension/other-case") << std::string("*.txt") << std::string("A.TXT") << true;
+    QTest::newRow("extension/other") << std::string("*.txt") << std::string("a.doc") << false;
+    QTest::newRow("extension/bare-word") << std::string("*.txt") << std::string("txt") << false;
+    QTest::newRow("extension/no-dot") << std::string("*.txt") << std::string("notes") << false;
+    QTest::newRow("extension/not-last")
+        << std::string("*.txt") << std::string("a.txt.bak") << false;
+    QTest::newRow("extension/last-of-two")
+        << std::string("*.gz") << std::string("a.tar.gz") << true;
+    QTest::newRow("extension/longer") << std::string("*.txt") << std::string("a.txtx") << false;
+    QTest::newRow("extension/dot-file") << std::string("*.txt") << std::string(".txt") << true;
+    QTest::newRow("dotted/two-dots") << std::string("*..txt") << std::string("a..txt") << true;
+    QTest::newRow("dotted/one-dot") << std::string("*..txt") << std::string("a.txt") << false;
+    QTest::newRow("question/one") << std::string("*.t?t") << std::string("a.tat") << true;
+    QTest::newRow("question/not-none") << std::string("*.t?t") << std::string("a.tt") << false;
+    QTest::newRow("question/one-character-not-byte")
+        << std::string("?.txt") << std::string("\u00e9.txt") << true;
+    QTest::newRow("case/accented")
+        << std::string("*.\u00c9T\u00c9") << std::string("a.\u00e9t\u00e9") << true;
+    QTest::newRow("case/cyrillic")
+        << std::string("*.\u0414\u041e\u041a") << std::string("a.\u0434\u043e\u043a") << true;
+    QTest::newRow("literal/bracket") << std::string("*.[a]") << std::string("x.[a]") << true;
+    QTest::newRow("literal/bracket-not-a-set")
+        << std::string("*.[a]") << std::string("x.a") << false;
+    QTest::newRow("literal/backslash") << std::string("*.a\\b") << std::string("x.a\\b") << true;
+    QTest::newRow("stars/middle") << std::string("a*b*c") << std::string("aXbYc") << true;
+    QTest::newRow("stars/middle-missing-end")
+        << std::string("a*b*c") << std::string("aXbY") << false;
+    QTest::newRow("stars/backtrack") << std::string("*ab") << std::string("aaab") << true;
+  }
+
+  void wildcard() {
+    QFETCH(std::string, pattern);
+    QFETCH(std::string, name);
+    QFETCH(bool, matches);
+    QCOMPARE(platform::posix::WildcardMatch(pattern, name), matches);
+  }
+
+  void shownNames_data() {
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<std::string>("shown");
+    QTest::newRow("valid/ascii") << std::string("a.txt") << std::string("a.txt");
+    QTest::newRow("valid/unicode")
+        << std::string("\u7167\u7247 \u2013 1.jpg") << std::string("\u7167\u7247 \u2013 1.jpg");
+    QTest::newRow("valid/question-mark") << std::string("why?.txt") << std::string("why?.txt");
+    QTest::newRow("invalid/latin1") << std::string("caf\xe9.txt") << std::string("caf?.txt");
+    QTest::newRow("invalid/each-byte") << std::string("a\xe2\x82.txt") << std::string("a??.txt");
+    QTest::newRow("invalid/overlong") << std::string("\xc0\xaf") << std::string("??");
+  }
+
+  void shownNames() {
+    QFETCH(std::string, bytes);
+    QFETCH(std::string, shown);
+    QCOMPARE(platform::ShownName(bytes), shown);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestPosixFileSystem)
+#include "test_posix_file_system.moc"
