@@ -15,9 +15,6 @@ constexpr int kHiddenArchive = platform::kAttrHidden | platform::kAttrArchive;
 
 }  // namespace
 
-// The walk arrives with the folder scanning work.
-void GetSubDirectories2016(const platform::Services&, std::vector<std::string>&, bool) {}
-
 std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const std::string& folder,
                                            const std::string& pattern) {
   std::string prefix = folder;
