@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/application_icon.h"
 #include "app/application_title.h"
 #include "app/layout.h"
 #include "app/visual_theme.h"
@@ -193,7 +194,7 @@ void Form1::Form_Load() {
 
   steps.Do(102, [&] { ApplyVisualTheme(*this); });
   steps.Do(104, [&] { setWindowTitle(QString::fromUtf8(kProductName.data(), kProductName.size())); });
-  steps.Do(104, [&] { setWindowIcon(QIcon(QStringLiteral(":/icons/tessaline-works.png"))); });
+  steps.Do(104, [&] { setWindowIcon(ApplicationIcon()); });
   steps.Do(104, [&] { services.applicationTitle = SetApplicationTitle(kProductName); });
 
   const std::string handPointer = services.programFolder + std::string(kHandPointerFile);
