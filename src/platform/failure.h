@@ -15,6 +15,9 @@ inline constexpr int kErrPermissionDenied = 70;
 inline constexpr int kErrPathNotFound = 76;
 inline constexpr int kErrDialogBufferTooSmall = 20476;
 
+// The description of kErrBadFileName, which no OS error text covers.
+inline constexpr char kBadFileNameDescription[] = "Bad file name";
+
 // The one failure type of the program: every platform operation that fails
 // throws it, and every trapped handler shows its description.
 class Failure : public std::exception {

@@ -1,8 +1,87 @@
 #include "rename/rename_run.h"
 
+#include "rename/new_name.h"
+
 namespace tessaline::rename {
 
-// The run itself arrives with the rename work.
-void RenameRun::Start() {}
+namespace {
+
+class RunningFlag {
+ public:
+  explicit RunningFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~RunningFlag() { m_flag = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
+}  // namespace
+
+void RenameRun::Start() {
+  if (m_running) return;
+  const RunningFlag running(m_running);
+  const platform::Services& services = m_services;
+  platform::Steps steps(services.errorReport, kRenameLocation);
+
+  if (steps.Test(102, [&] { return services.list.RowCount() == 0; })) {
+    steps.Do(132, [&] {
+      services.dialogs.ShowMessage(std::string(kNoFilesAdded), services.applicationTitle,
+                                   platform::MessageButtons::Ok, platform::MessageIcon::None);
+    });
+    return;
+  }
+
+  std::size_t lastRow = 0;
+  steps.Do(104, [&] { lastRow = services.list.RowCount(); });
+  for (std::size_t row = 1; row <= lastRow; ++row) {
+    // Rows can only be removed during the first row's yield, before the
+    // window turns busy; a position past the end has no path to rename.
+    if (row > services.list.RowCount()) break;
+    RenameRow(steps, row);
+  }
+
+  steps.Do(128, [&] { services.pointer.Set(platform::kPointerDefault); });
+  steps.Do(128, [&] { services.progressBar.SetValue(0); });
+  steps.Do(128, [&] { services.progressBar.SetText(std::string(kProgressBarRestText)); });
+  steps.Do(130, [&] {
+    services.dialogs.ShowMessage(std::string(kDone), services.applicationTitle,
+                                 platform::MessageButtons::Ok, platform::MessageIcon::None);
+  });
+}
+
+void RenameRun::RenameRow(platform::Steps& steps, std::size_t row) {
+  const platform::Services& services = m_services;
+  std::string path;
+  steps.Do(108, [&] { path = services.list.RowText(row); });
+  steps.Do(106, [&] {
+    const double shown = static_cast<double>(services.list.RowCount());
+    services.progressBar.SetValue(static_cast<double>(row) / shown * 100.0);
+  });
+  steps.Do(106, [&] {
+    std::string text(kProcessing);
+    text += GetFileName(path);
+    services.progressBar.SetText(text);
+  });
+  steps.Do(106, [&] { services.eventLoop.Yield(); });
+  steps.Do(106, [&] { services.pointer.Set(platform::kPointerWait); });
+
+  ExtensionCut cut;
+  steps.Do(110, [&] { cut = CutAtExtension(path); });
+  std::string target;
+  steps.Do(112, [&] { target.clear(); });
+  // The pieces up to the last dot, joined back with their dots (114 to 118).
+  steps.Do(116, [&] { target += cut.stem; });
+  if (steps.Test(120, [&] { return services.newExtension.Text() != cut.oldExtension; })) {
+    steps.Do(122, [&] { target += services.newExtension.Text(); });
+    steps.Do(124, [&] {
+      if (!StaysInFolder(path, target)) {
+        throw platform::Failure(platform::kErrBadFileName, platform::kBadFileNameDescription);
+      }
+      services.files.Rename(path, target);
+    });
+  }
+}
 
 }  // namespace tessaline::rename

@@ -1,18 +1,36 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/services.h"
+#include "platform/steps.h"
 
 namespace tessaline::rename {
 
-// "Start Renaming": gives every listed file the new extension.
+inline constexpr std::string_view kRenameLocation =
+    "in Brackwater2021/08/31.Form1.PushButton2_Click ";
+inline constexpr std::string_view kNoFilesAdded = "No files added.";
+inline constexpr std::string_view kDone = "Done.";
+inline constexpr std::string_view kProcessing = "Processing: ";
+inline constexpr std::string_view kProgressBarRestText = "Progress Bar";
+
+// "Start Renaming": gives every listed file the new extension, one row per
+// turn of the event loop. The rows keep their old paths.
 class RenameRun {
  public:
   explicit RenameRun(const platform::Services& services) : m_services(services) {}
 
+  // Does nothing while a run is under way: a click during a row's yield would
+  // otherwise start a second run over the same rows inside the first.
   void Start();
 
+  bool Running() const { return m_running; }
+
  private:
+  void RenameRow(platform::Steps& steps, std::size_t row);
+
   const platform::Services& m_services;
+  bool m_running = false;
 };
 
 }  // namespace tessaline::rename

@@ -1,13 +1,153 @@
-#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/failure.h"
+#include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_failure.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace tessaline::platform::posix {
 
-// Arrives with the rename run.
-void PosixFileSystem::Rename(const std::string&, const std::string&) {
-  throw FailureFromErrno(ENOSYS);
+namespace {
+
+constexpr int kCaseChangeTries = 100;
+constexpr char kCaseNotKept[] = "The file system did not keep the letter case of the new name";
+
+bool LinksUnsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+// 0, or the errno of the failure.
+int MoveNoReplace(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
+  int error = calls.RenameNoReplace(from, to);
+  if (error != EINVAL && error != ENOSYS) return error;
+
+  error = calls.Link(from, to);
+  if (error == 0) {
+    error = calls.Unlink(from);
+    if (error == 0) return 0;
+    // The file would otherwise be left under both names.
+    calls.Unlink(to);
+    return error;
+  }
+  if (!LinksUnsupported(error)) return error;
+
+  FileIdentity existing;
+  const int lookup = calls.Identify(to, existing);
+  if (lookup == 0) return EEXIST;
+  if (lookup != ENOENT) return lookup;
+  return calls.Rename(from, to);
+}
+
+bool SameFile(RenameSystemCalls& calls, const std::string& a, const std::string& b) {
+  FileIdentity first;
+  FileIdentity second;
+  if (calls.Identify(a, first) != 0 || calls.Identify(b, second) != 0) return false;
+  return first.device == second.device && first.inode == second.inode;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
+  const std::string folder = FolderOf(from);
+  const std::string prefix = (folder == "/" ? std::string() : folder) + "/" + kCaseChangePrefix;
+  std::string temporary;
+  int error = EEXIST;
+  for (int attempt = 1; attempt <= kCaseChangeTries && error == EEXIST; ++attempt) {
+    temporary = prefix + std::to_string(attempt);
+    error = MoveNoReplace(calls, from, temporary);
+  }
+  if (error != 0) throw FailureFromErrno(error);
+
+  error = MoveNoReplace(calls, temporary, to);
+  if (error != 0) {
+    Failure failure = FailureFromErrno(error);
+    if (MoveNoReplace(calls, temporary, from) != 0) {
+      throw Failure(failure.Number(),
+                    failure.Description() + " (the file is left as " + temporary + ")");
+    }
+    throw failure;
+  }
+
+  bool found = false;
+  error = calls.HasExactName(FolderOf(to), NameOf(to), found);
+  if (error != 0) throw FailureFromErrno(error);
+  if (!found) throw Failure(kErrOther, kCaseNotKept);
+}
+
+}  // namespace
+
+void RenameWithoutReplacing(RenameSystemCalls& calls, const std::string& from,
+                            const std::string& to) {
+  // The kernel would read such a name only up to its first NUL.
+  if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos) {
+    throw Failure(kErrBadFileName, kBadFileNameDescription);
+  }
+  const int error = MoveNoReplace(calls, from, to);
+  if (error == 0) return;
+  if (error == EEXIST && SameFile(calls, from, to)) {
+    ChangeLetterCase(calls, from, to);
+    return;
+  }
+  throw FailureFromErrno(error);
+}
+
+namespace {
+
+int Result(int returned) { return returned == 0 ? 0 : errno; }
+
+class SystemRenameCalls : public RenameSystemCalls {
+ public:
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    return Result(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return Result(::rename(from.c_str(), to.c_str()));
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    return Result(::link(from.c_str(), to.c_str()));
+  }
+  int Unlink(const std::string& path) override { return Result(::unlink(path.c_str())); }
+  int Identify(const std::string& path, FileIdentity& identity) override {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return 0;
+  }
+  int HasExactName(const std::string& folder, const std::string& name, bool& found) override {
+    found = false;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return errno;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+      if (name == entry->d_name) {
+        found = true;
+        break;
+      }
+    }
+    const int error = found ? 0 : errno;
+    ::closedir(listing);
+    return error;
+  }
+};
+
+}  // namespace
+
+void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  SystemRenameCalls calls;
+  RenameWithoutReplacing(calls, from, to);
 }
 
 }  // namespace tessaline::platform::posix

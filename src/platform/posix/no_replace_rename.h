@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tessaline::platform::posix {
+
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// The system calls a rename that never replaces is built from. Each gives 0
+// or the errno value of its failure, so a fake can stand in for the kernel.
+class RenameSystemCalls {
+ public:
+  virtual ~RenameSystemCalls() = default;
+  // renameat2 with RENAME_NOREPLACE.
+  virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // rename(2), which replaces an existing target.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Link(const std::string& from, const std::string& to) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  // lstat: the entry itself, a link is not followed.
+  virtual int Identify(const std::string& path, FileIdentity& identity) = 0;
+  // Whether `folder` holds an entry spelt exactly `name`, letter case included.
+  virtual int HasExactName(const std::string& folder, const std::string& name, bool& found) = 0;
+};
+
+// The first of the temporary names a change of letter case passes through;
+// later tries count on from it.
+inline constexpr char kCaseChangePrefix[] = ".tessaline-case-";
+
+// Gives the file at `from` the name `to` and never replaces an existing file;
+// throws Failure with the OS's description otherwise.
+//
+// Linux's rename(2) silently replaces its target, so the rename asks for
+// RENAME_NOREPLACE. A file system that refuses the flag gets link() and
+// unlink() instead (link never replaces either), and one without hard links
+// a check before a plain rename, the only way left.
+//
+// On a file system that ignores letter case, "photo.jpg" names "photo.JPG"
+// itself and the rename sees an existing target. When both names lead to the
+// same file, the rename goes through a temporary name in the same folder, and
+// the new spelling is checked afterwards.
+void RenameWithoutReplacing(RenameSystemCalls& calls, const std::string& from,
+                            const std::string& to);
+
+}  // namespace tessaline::platform::posix

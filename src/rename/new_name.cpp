@@ -1,0 +1,39 @@
+#include "rename/new_name.h"
+
+namespace tessaline::rename {
+
+namespace {
+
+constexpr char kSeparator = '/';
+
+std::string::size_type NameStart(const std::string& path) {
+  const std::string::size_type slash = path.rfind(kSeparator);
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+std::string GetFileName(const std::string& path) { return path.substr(NameStart(path)); }
+
+ExtensionCut CutAtExtension(const std::string& path) {
+  const std::string::size_type dot = path.rfind('.');
+  if (dot == std::string::npos || dot < NameStart(path)) return {path + '.', {}};
+  return {path.substr(0, dot + 1), path.substr(dot + 1)};
+}
+
+std::string ReplaceExtension(const std::string& path, const std::string& newExtension) {
+  ExtensionCut cut = CutAtExtension(path);
+  if (cut.oldExtension == newExtension) return path;
+  return cut.stem + newExtension;
+}
+
+bool StaysInFolder(const std::string& path, const std::string& target) {
+  const std::string::size_type nameStart = NameStart(path);
+  if (target.size() <= nameStart || target.compare(0, nameStart, path, 0, nameStart) != 0) {
+    return false;
+  }
+  if (target.find('\0') != std::string::npos) return false;
+  return target.find(kSeparator, nameStart) == std::string::npos;
+}
+
+}  // namespace tessaline::rename

@@ -1,0 +1,316 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cctype>
+#include <cerrno>
+#include <map>
+
+#include "platform/failure.h"
+#include "platform/posix/no_replace_rename.h"
+#include "platform/posix/posix_file_system.h"
+
+using namespace tessaline;
+using platform::posix::FileIdentity;
+
+namespace {
+
+// A flat folder tree in memory that answers like the kernel, for each kind of
+// file system the rename has to cope with.
+class FakeRenameCalls : public platform::posix::RenameSystemCalls {
+ public:
+  enum class Kind { NoReplace, NoReplaceInvalid, NoReplaceMissing, NoHardLinks };
+
+  Kind kind = Kind::NoReplace;
+  bool caseInsensitive = false;
+  bool keepsCase = true;
+  std::map<std::string, int> unlinkFailures;  // path -> errno
+  std::vector<std::string> log;
+
+  void Add(const std::string& path, std::uint64_t inode) { m_entries[path] = inode; }
+  bool Has(const std::string& exactPath) const { return m_entries.count(exactPath) != 0; }
+  std::uint64_t Inode(const std::string& exactPath) const { return m_entries.at(exactPath); }
+  std::size_t Count() const { return m_entries.size(); }
+
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    log.push_back("renameat2 " + from + " " + to);
+    if (kind == Kind::NoReplaceInvalid || kind == Kind::NoHardLinks) return EINVAL;
+    if (kind == Kind::NoReplaceMissing) return ENOSYS;
+    const auto source = Find(from);
+    if (!source) return ENOENT;
+    if (Find(to)) return EEXIST;
+    Move(*source, to);
+    return 0;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    log.push_back("rename " + from + " " + to);
+    const auto source = Find(from);
+    if (!source) return ENOENT;
+    if (auto existing = Find(to); existing && *existing != *source) m_entries.erase(*existing);
+    Move(*source, to);
+    return 0;
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    log.push_back("link " + from + " " + to);
+    if (kind == Kind::NoHardLinks) return EPERM;
+    const auto source = Find(from);
+    if (!source) return ENOENT;
+    if (Find(to)) return EEXIST;
+    m_entries[Stored(to)] = m_entries.at(*source);
+    return 0;
+  }
+  int Unlink(const std::string& path) override {
+    log.push_back("unlink " + path);
+    if (auto failure = unlinkFailures.find(path); failure != unlinkFailures.end()) {
+      return failure->second;
+    }
+    const auto entry = Find(path);
+    if (!entry) return ENOENT;
+    m_entries.erase(*entry);
+    return 0;
+  }
+  int Identify(const std::string& path, FileIdentity& identity) override {
+    const auto entry = Find(path);
+    if (!entry) return ENOENT;
+    identity = {7, m_entries.at(*entry)};
+    return 0;
+  }
+  int HasExactName(const std::string& folder, const std::string& name, bool& found) override {
+    found = Has(folder + "/" + name);
+    return 0;
+  }
+
+ private:
+  std::string Fold(const std::string& path) const {
+    std::string folded = path;
+    if (caseInsensitive) {
+      for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return folded;
+  }
+  std::optional<std::string> Find(const std::string& path) const {
+    for (const auto& [stored, inode] : m_entries) {
+      if (Fold(stored) == Fold(path)) return stored;
+    }
+    return std::nullopt;
+  }
+  // A file system that cannot keep letter case stores names in capitals.
+  std::string Stored(const std::string& path) const {
+    if (keepsCase) return path;
+    std::string upper = path;
+    for (std::size_t i = path.rfind('/') + 1; i < upper.size(); ++i) {
+      upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+    }
+    return upper;
+  }
+  void Move(const std::string& source, const std::string& to) {
+    const std::uint64_t inode = m_entries.at(source);
+    m_entries.erase(source);
+    m_entries[Stored(to)] = inode;
+  }
+
+  std::map<std::string, std::uint64_t> m_entries;
+};
+
+using Kind = FakeRenameCalls::Kind;
+
+void AddKinds() {
+  QTest::addColumn<Kind>("kind");
+  QTest::newRow("no-replace") << Kind::NoReplace;
+  QTest::newRow("flag-refused/einval") << Kind::NoReplaceInvalid;
+  QTest::newRow("flag-refused/enosys") << Kind::NoReplaceMissing;
+  QTest::newRow("no-hard-links") << Kind::NoHardLinks;
+}
+
+// What the rename leaves in the log for a plain success on each kind.
+std::vector<std::string> PlainLog(Kind kind, const std::string& from, const std::string& to) {
+  std::vector<std::string> log{"renameat2 " + from + " " + to};
+  if (kind == Kind::NoReplace) return log;
+  log.push_back("link " + from + " " + to);
+  if (kind == Kind::NoHardLinks) {
+    log.push_back("rename " + from + " " + to);
+  } else {
+    log.push_back("unlink " + from);
+  }
+  return log;
+}
+
+platform::Failure Caught(FakeRenameCalls& calls, const std::string& from, const std::string& to) {
+  try {
+    platform::posix::RenameWithoutReplacing(calls, from, to);
+  } catch (const platform::Failure& failure) {
+    return failure;
+  }
+  return platform::Failure(-1, "no failure");
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(FakeRenameCalls::Kind)
+
+class TestNoReplaceRename : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void renames_data() { AddKinds(); }
+  void renames() {
+    QFETCH(Kind, kind);
+    FakeRenameCalls calls;
+    calls.kind = kind;
+    calls.Add("/d/a.txt", 10);
+    platform::posix::RenameWithoutReplacing(calls, "/d/a.txt", "/d/a.csv");
+    QVERIFY(!calls.Has("/d/a.txt"));
+    QCOMPARE(calls.Inode("/d/a.csv"), std::uint64_t{10});
+    QCOMPARE(calls.log, PlainLog(kind, "/d/a.txt", "/d/a.csv"));
+  }
+
+  void neverReplacesAnExistingFile_data() { AddKinds(); }
+  void neverReplacesAnExistingFile() {
+    QFETCH(Kind, kind);
+    FakeRenameCalls calls;
+    calls.kind = kind;
+    calls.Add("/d/a.txt", 10);
+    calls.Add("/d/a.csv", 11);
+    const platform::Failure failure = Caught(calls, "/d/a.txt", "/d/a.csv");
+    QCOMPARE(failure.Number(), platform::kErrFileExists);
+    QCOMPARE(failure.Description(), std::string("File exists"));
+    QCOMPARE(calls.Inode("/d/a.txt"), std::uint64_t{10});
+    QCOMPARE(calls.Inode("/d/a.csv"), std::uint64_t{11});
+    QCOMPARE(calls.Count(), std::size_t{2});
+  }
+
+  void missingFileIsReported_data() { AddKinds(); }
+  void missingFileIsReported() {
+    QFETCH(Kind, kind);
+    FakeRenameCalls calls;
+    calls.kind = kind;
+    const platform::Failure failure = Caught(calls, "/d/gone.txt", "/d/gone.csv");
+    QCOMPARE(failure.Number(), platform::kErrPathNotFound);
+    QCOMPARE(failure.Description(), std::string("No such file or directory"));
+    QCOMPARE(calls.Count(), std::size_t{0});
+  }
+
+  void unlinkRefusedAfterLinkLeavesOnlyTheOldName() {
+    FakeRenameCalls calls;
+    calls.kind = Kind::NoReplaceInvalid;
+    calls.Add("/d/a.txt", 10);
+    calls.unlinkFailures["/d/a.txt"] = EACCES;
+    const platform::Failure failure = Caught(calls, "/d/a.txt", "/d/a.csv");
+    QCOMPARE(failure.Description(), std::string("Permission denied"));
+    QCOMPARE(failure.Number(), platform::kErrPermissionDenied);
+    QVERIFY(calls.Has("/d/a.txt"));
+    QVERIFY(!calls.Has("/d/a.csv"));
+  }
+
+  void caseOnlyChangeOnACaseInsensitiveFileSystem_data() { AddKinds(); }
+  void caseOnlyChangeOnACaseInsensitiveFileSystem() {
+    QFETCH(Kind, kind);
+    FakeRenameCalls calls;
+    calls.kind = kind;
+    calls.caseInsensitive = true;
+    calls.Add("/d/photo.JPG", 10);
+    calls.Add("/d/.tessaline-case-1", 11);  // a leftover of someone's: not touched
+    platform::posix::RenameWithoutReplacing(calls, "/d/photo.JPG", "/d/photo.jpg");
+    QVERIFY(!calls.Has("/d/photo.JPG"));
+    QCOMPARE(calls.Inode("/d/photo.jpg"), std::uint64_t{10});
+    QCOMPARE(calls.Inode("/d/.tessaline-case-1"), std::uint64_t{11});
+    QCOMPARE(calls.Count(), std::size_t{2});
+
+    std::vector<std::string> expected = PlainLog(kind, "/d/photo.JPG", "/d/photo.jpg");
+    expected.resize(kind == Kind::NoReplace ? 1 : 2);  // each stops at "exists"
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"/d/photo.JPG", "/d/.tessaline-case-1"},
+          {"/d/photo.JPG", "/d/.tessaline-case-2"},
+          {"/d/.tessaline-case-2", "/d/photo.jpg"}}) {
+      std::vector<std::string> step = PlainLog(kind, from, to);
+      if (to.ends_with("-1")) step.resize(kind == Kind::NoReplace ? 1 : 2);
+      expected.insert(expected.end(), step.begin(), step.end());
+    }
+    QCOMPARE(calls.log, expected);
+  }
+
+  void sameFileUnderTwoNamesIsNotACaseChange() {
+    FakeRenameCalls calls;
+    calls.Add("/d/a.txt", 10);
+    calls.Add("/d/a.csv", 10);  // a hard link
+    const platform::Failure failure = Caught(calls, "/d/a.txt", "/d/a.csv");
+    QCOMPARE(failure.Description(), std::string("File exists"));
+    QCOMPARE(calls.Inode("/d/a.txt"), std::uint64_t{10});
+    QCOMPARE(calls.Inode("/d/a.csv"), std::uint64_t{10});
+    QCOMPARE(calls.Count(), std::size_t{2});
+  }
+
+  void caseChangeTheFileSystemCannotKeepIsReported() {
+    FakeRenameCalls calls;
+    calls.caseInsensitive = true;
+    calls.keepsCase = false;
+    calls.Add("/d/PHOTO.JPG", 10);
+    const platform::Failure failure = Caught(calls, "/d/PHOTO.JPG", "/d/photo.jpg");
+    QCOMPARE(failure.Description(),
+             std::string("The file system did not keep the letter case of the new name"));
+    QCOMPARE(calls.Inode("/d/PHOTO.JPG"), std::uint64_t{10});
+    QCOMPARE(calls.Count(), std::size_t{1});
+  }
+
+  void nulInANameIsRefusedBeforeAnyCall() {
+    FakeRenameCalls calls;
+    calls.Add("/d/a.txt", 10);
+    const platform::Failure failure = Caught(calls, "/d/a.txt", std::string("/d/a.c\0sv", 9));
+    QCOMPARE(failure.Number(), platform::kErrBadFileName);
+    QCOMPARE(failure.Description(), std::string("Bad file name"));
+    QVERIFY(calls.log.empty());
+  }
+
+  // The same on the real file system of the machine the tests run on.
+  void realFileSystem() {
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromUtf8(name)); };
+    const auto bytes = [&](const char* name) {
+      return QFile::encodeName(path(name)).toStdString();
+    };
+    Write(path("a.txt"), "old a");
+    Write(path("a.csv"), "existing csv");
+    Write(path("b.txt"), "old b");
+    Write(path("photo.JPG"), "picture");
+    platform::posix::PosixFileSystem files;
+
+    files.Rename(bytes("b.txt"), bytes("b.csv"));
+    QCOMPARE(ReadAll(path("b.csv")), QByteArray("old b"));
+    QVERIFY(!QFile::exists(path("b.txt")));
+
+    try {
+      files.Rename(bytes("a.txt"), bytes("a.csv"));
+      QFAIL("an existing file was replaced");
+    } catch (const platform::Failure& failure) {
+      QCOMPARE(failure.Description(), std::string("File exists"));
+    }
+    QCOMPARE(ReadAll(path("a.txt")), QByteArray("old a"));
+    QCOMPARE(ReadAll(path("a.csv")), QByteArray("existing csv"));
+
+    try {
+      files.Rename(bytes("gone.txt"), bytes("gone.csv"));
+      QFAIL("a missing file was renamed");
+    } catch (const platform::Failure& failure) {
+      QCOMPARE(failure.Description(), std::string("No such file or directory"));
+    }
+
+    files.Rename(bytes("photo.JPG"), bytes("photo.jpg"));
+    QCOMPARE(ReadAll(path("photo.jpg")), QByteArray("picture"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("a.csv"), QStringLiteral("a.txt"), QStringLiteral("b.csv"),
+                          QStringLiteral("photo.jpg")}));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestNoReplaceRename)
+#include "test_no_replace_rename.moc"
