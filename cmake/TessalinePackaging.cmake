@@ -1,0 +1,42 @@
+# Installing: the program keeps its support files beside it, so it and they
+# go into one program folder, <prefix>/lib/tessaline-works. The launcher in
+# <prefix>/bin is a link to the program; the program's own folder is found
+# from the running executable with links resolved, so the support files are
+# found whichever way it was started. The desktop entry and the icon make it
+# an ordinary desktop application; `cpack -G DEB` packs the same files.
+include(GNUInstallDirs)
+
+set(TESSALINE_PROGRAM_FOLDER "lib/tessaline-works")
+
+install(TARGETS tessaline-works RUNTIME DESTINATION "${TESSALINE_PROGRAM_FOLDER}")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/support/" DESTINATION "${TESSALINE_PROGRAM_FOLDER}")
+
+set(tessaline_launcher "${CMAKE_BINARY_DIR}/launcher/tessaline-works")
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/launcher")
+file(CREATE_LINK "../${TESSALINE_PROGRAM_FOLDER}/tessaline-works" "${tessaline_launcher}" SYMBOLIC)
+install(FILES "${tessaline_launcher}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+install(FILES "${PROJECT_SOURCE_DIR}/resources/tessaline-works.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/icons/tessaline-works-${size}.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+          RENAME tessaline-works.png)
+endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/resources/skins/linen.cjs"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tessaline-works/examples")
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "tessaline-works")
+set(CPACK_PACKAGE_VENDOR "Quenlark")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Change the extension of many files at once")
+set(CPACK_PACKAGE_CONTACT "Tessaline Works <${TESSALINE_SUPPORT_ADDRESS}>")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+# Library dependencies come from the program itself; the window system
+# plug-ins are loaded at run time, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+include(CPack)
