@@ -65,7 +65,8 @@ std::string QtDialogs::ShowOpen(const OpenFileDialogSettings& settings) {
 }
 
 std::string QtDialogs::BrowseForFolder(const std::string& prompt, const std::string& startFolder) {
-  const QString start = QString::fromStdString(startFolder);
+  // A path, so decoded the way the chosen one is encoded below.
+  const QString start = QFile::decodeName(startFolder.c_str());
   const QString chosen = QFileDialog::getExistingDirectory(
       m_owner, QString::fromStdString(prompt),
       !start.isEmpty() && QFileInfo(start).isDir() ? start : QString(),

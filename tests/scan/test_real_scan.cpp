@@ -1,0 +1,152 @@
+// The walk and the command on the real file system, in a temporary folder:
+// the platform's attribute words, names and links meet the scan's rules.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+#include "fakes/fake_services.h"
+#include "platform/posix/posix_file_system.h"
+#include "scan/add_all_command.h"
+#include "scan/add_folder.h"
+
+using namespace tessaline;
+using Rows = std::vector<std::string>;
+
+class TestRealScan : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_temp;
+  std::string m_root;
+  platform::posix::PosixFileSystem m_files;
+  fakes::FakeServices m_fake;
+  platform::Services m_services{
+      m_fake.settings,    m_files,     m_fake.dialogs,     m_fake.shell,        m_fake.eventLoop,
+      m_fake.errorReport, m_fake.list, m_fake.progressBar, m_fake.newExtension, m_fake.pointer,
+      "/opt/tessaline",   "Tessaline"};
+
+  std::string At(const std::string& relative) const { return m_root + "/" + relative; }
+
+  void MakeFile(const std::string& relative, mode_t mode = 0644) {
+    const int fd = ::open(At(relative).c_str(), O_CREAT | O_WRONLY | O_TRUNC, mode);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QCOMPARE(::chmod(At(relative).c_str(), mode), 0);
+  }
+  void MakeFolder(const std::string& relative) { QCOMPARE(::mkdir(At(relative).c_str(), 0755), 0); }
+  void MakeLink(const std::string& relative, const std::string& target) {
+    QCOMPARE(::symlink(target.c_str(), At(relative).c_str()), 0);
+  }
+
+ private slots:
+  // top
+  // |- a.txt  README  ~lock.txt  .hidden.txt  .kept.txt (read-only)
+  // |- bad<0xff>.txt  fifo.txt  broken.txt -> nowhere  alias.txt -> a.txt
+  // |- one/    b.txt, loop -> .. (back to top), self -> . (itself)
+  // |  `- two/ c.txt, up -> ../.. (back to top)
+  // |- .config/  d.txt
+  // |- odd<0xff>/  e.txt
+  // `- elsewhere -> ../outside   (a folder outside the tree)
+  void initTestCase() {
+    QVERIFY(m_temp.isValid());
+    m_root = QFile::encodeName(m_temp.path()).toStdString();
+    MakeFolder("top");
+    MakeFile("top/a.txt");
+    MakeFile("top/README");
+    MakeFile("top/~lock.txt");
+    MakeFile("top/.hidden.txt");
+    MakeFile("top/.kept.txt", 0444);
+    MakeFile("top/bad\xff.txt");
+    QCOMPARE(::mkfifo(At("top/fifo.txt").c_str(), 0644), 0);
+    MakeLink("top/broken.txt", "nowhere");
+    MakeLink("top/alias.txt", "a.txt");
+    MakeFolder("top/one");
+    MakeFile("top/one/b.txt");
+    MakeLink("top/one/loop", "..");
+    MakeLink("top/one/self", ".");
+    MakeFolder("top/one/two");
+    MakeFile("top/one/two/c.txt");
+    MakeLink("top/one/two/up", "../..");
+    MakeFolder("top/.config");
+    MakeFile("top/.config/d.txt");
+    MakeFolder("top/odd\xff");
+    MakeFile("top/odd\xff/e.txt");
+    MakeFolder("outside");
+    MakeFile("outside/f.txt");
+    MakeLink("top/elsewhere", "../outside");
+  }
+
+  void cleanupTestCase() {
+    ::unlink(At("top/bad\xff.txt").c_str());
+    ::unlink(At("top/odd\xff/e.txt").c_str());
+    ::rmdir(At("top/odd\xff").c_str());
+  }
+
+  void init() {
+    m_fake.list.rows.clear();
+    m_fake.dialogs.messages.clear();
+    m_fake.settings.values.clear();
+  }
+
+  // Links back into the tree are left out; the link to a folder outside it
+  // is walked; the hidden folder is walked (it is not a system folder); the
+  // folder whose name is not UTF-8 is left out with its files.
+  void walkLeavesOutLoopsAndUnrepresentableNames() {
+    std::vector<std::string> folders{At("top/")};
+    scan::GetSubDirectories2016(m_services, folders, true);
+    const std::string top = At("top/");
+    QCOMPARE(folders.front(), top);
+    const std::vector<std::string> rest(folders.begin() + 1, folders.end());
+    std::vector<std::string> sortedFirstLevel(rest.begin(), rest.begin() + 3);
+    std::sort(sortedFirstLevel.begin(), sortedFirstLevel.end());
+    QCOMPARE(sortedFirstLevel,
+             (std::vector<std::string>{top + ".config/", top + "elsewhere/", top + "one/"}));
+    QCOMPARE(std::vector<std::string>(rest.begin() + 3, rest.end()),
+             std::vector<std::string>{top + "one/two/"});
+    QVERIFY(m_fake.dialogs.messages.empty());
+  }
+
+  void commandAddsWhatTheRulesLet_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("relative");
+    QTest::newRow("every")
+        << QStringLiteral("*")
+        << QStringList{QStringLiteral("top/a.txt"),           QStringLiteral("top/README"),
+                       QStringLiteral("top/.kept.txt"),       QStringLiteral("top/alias.txt"),
+                       QStringLiteral("top/one/b.txt"),       QStringLiteral("top/.config/d.txt"),
+                       QStringLiteral("top/elsewhere/f.txt"), QStringLiteral("top/one/two/c.txt")};
+    QTest::newRow("txt") << QStringLiteral("txt")
+                         << QStringList{QStringLiteral("top/a.txt"),
+                                        QStringLiteral("top/.kept.txt"),
+                                        QStringLiteral("top/alias.txt"),
+                                        QStringLiteral("top/one/b.txt"),
+                                        QStringLiteral("top/.config/d.txt"),
+                                        QStringLiteral("top/elsewhere/f.txt"),
+                                        QStringLiteral("top/one/two/c.txt")};
+  }
+
+  void commandAddsWhatTheRulesLet() {
+    QFETCH(QString, extension);
+    QFETCH(QStringList, relative);
+    m_fake.dialogs.inputResults.push_back(extension.toStdString());
+    m_fake.dialogs.browseResults.push_back(At("top"));
+    scan::AddAllFilesInFolder(m_services);
+
+    Rows expected;
+    for (const QString& path : relative) expected.push_back(At(path.toStdString()));
+    Rows rows = m_fake.list.rows;
+    std::sort(rows.begin(), rows.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(rows, expected);
+    // The deepest folder's file comes last: the tree is listed level by level.
+    QCOMPARE(m_fake.list.rows.back(), At("top/one/two/c.txt"));
+    QVERIFY(m_fake.dialogs.messages.empty());
+    QCOMPARE(m_fake.pointer.value, platform::kPointerDefault);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestRealScan)
+#include "test_real_scan.moc"
