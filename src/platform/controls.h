@@ -11,6 +11,11 @@ inline constexpr int kPointerArrow = 1;
 inline constexpr int kPointerWait = 11;
 inline constexpr int kPointerCustom = 99;
 
+// Key codes the list's key handler is given, numbered as the platform's
+// virtual keys are; a key without a code here comes as kKeyNone.
+inline constexpr int kKeyNone = 0;
+inline constexpr int kKeyDelete = 46;
+
 // The file list control. Rows are numbered from 1; position 0 means "no row".
 // A row's only datum is its text, the full path of one file.
 class FileListControl {
