@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace tessaline::filelist {
+
+// Files and folders dropped on the list, in the order the drag gave them. A
+// file becomes one row exactly as dropped; a folder adds every admitted file
+// of its whole tree. A path that cannot be taken (it vanished, or reading it
+// failed) is left out and the drop goes on; the drop shows nothing of its
+// own and never throws.
+void DropOnList(const platform::Services& services, const std::vector<std::string>& paths);
+
+}  // namespace tessaline::filelist
