@@ -15,6 +15,8 @@
 #include "app/visual_theme.h"
 #include "filelist/add_files_command.h"
 #include "filelist/clear_list_command.h"
+#include "filelist/drop_on_list.h"
+#include "filelist/list_handlers.h"
 #include "filelist/new_extension.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/qt/picture_file.h"
@@ -68,6 +70,7 @@ Form1::Form1(Form1Options options) : m_options(std::move(options)) {
   BuildControls();
   BuildServices();
   m_renameRun = std::make_unique<rename::RenameRun>(*m_services);
+  WireListEvents();
   Form_Load();
   CenterOnScreen();
 }
@@ -186,6 +189,22 @@ void Form1::BuildServices() {
   m_services = std::make_unique<platform::Services>(platform::Services{
       *settings, *files, *dialogs, *shell, *eventLoop, *m_errorReport, *m_listView1,
       *m_progressBar1, *m_text1, *m_pointer, m_options.programFolder, std::string()});
+}
+
+void Form1::WireListEvents() {
+  m_listHandlers = std::make_unique<filelist::ListHandlers>(*m_services);
+  filelist::ListHandlers& handlers = *m_listHandlers;
+  platform::qt::FileListHooks hooks;
+  hooks.mouseDown = [&handlers] { handlers.MouseDown(); };
+  hooks.itemClick = [&handlers] { handlers.ItemClick(); };
+  hooks.mouseMove = [&handlers](int x, int y) { handlers.MouseMove(x, y); };
+  hooks.mouseUp = [&handlers] { handlers.MouseUp(); };
+  hooks.keyDown = [&handlers](int keyCode) { handlers.KeyDown(keyCode); };
+  hooks.doubleClick = [&handlers] { handlers.DoubleClick(); };
+  hooks.drop = [this](const std::vector<std::string>& paths) {
+    filelist::DropOnList(*m_services, paths);
+  };
+  m_listView1->SetHooks(std::move(hooks));
 }
 
 void Form1::Form_Load() {

@@ -17,6 +17,9 @@
 namespace tessaline::rename {
 class RenameRun;
 }
+namespace tessaline::filelist {
+class ListHandlers;
+}
 
 namespace tessaline::app {
 
@@ -71,6 +74,7 @@ class Form1 : public QWidget {
  private:
   void BuildControls();
   void BuildServices();
+  void WireListEvents();
   void Form_Load();
   void Text1_Change();
   void CenterOnScreen();
@@ -85,6 +89,7 @@ class Form1 : public QWidget {
   std::unique_ptr<platform::qt::WindowPointerControl> m_pointer;
   std::unique_ptr<platform::Services> m_services;
   std::unique_ptr<rename::RenameRun> m_renameRun;
+  std::unique_ptr<filelist::ListHandlers> m_listHandlers;
 
   platform::qt::FileListView* m_listView1 = nullptr;
   platform::qt::ProgressBarControl* m_progressBar1 = nullptr;

@@ -1,13 +1,55 @@
 #include "platform/qt/file_list_view.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QUrl>
+#include <optional>
 
 #include "platform/qt/picture_file.h"
 
 namespace tessaline::platform::qt {
+
+namespace {
+
+// A file: URL names a file of this machine when it names no other host.
+bool IsLocalFileUrl(const QUrl& url) {
+  if (!url.isValid() || url.scheme() != QStringLiteral("file")) return false;
+  const QString host = url.host();
+  return host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+// The list only reads the names, so the source is told its files were
+// copied (or linked), never moved: a source that believes them moved may
+// delete them. A drag that may only move is refused.
+std::optional<Qt::DropAction> ActionTaken(const QDropEvent& event) {
+  const Qt::DropAction proposed = event.proposedAction();
+  const Qt::DropActions possible = event.possibleActions();
+  if (proposed != Qt::MoveAction && (possible & proposed)) return proposed;
+  if (possible & Qt::CopyAction) return Qt::CopyAction;
+  if (possible & Qt::LinkAction) return Qt::LinkAction;
+  return std::nullopt;
+}
+
+// Takes the drag when it holds file names and may be taken without a move.
+bool Take(QDropEvent& event, bool holdsFiles) {
+  const std::optional<Qt::DropAction> action = holdsFiles ? ActionTaken(event) : std::nullopt;
+  if (!action) {
+    event.ignore();
+    return false;
+  }
+  event.setDropAction(*action);
+  event.accept();
+  return true;
+}
+
+}  // namespace
 
 FileListView::FileListView(QWidget* parent) : QTableView(parent) {
   setModel(&m_model);
@@ -28,6 +70,12 @@ FileListView::FileListView(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setSectionsClickable(false);
   viewport()->setMouseTracking(true);
+  // The row drag scrolls the list by its own rule; the view's scrolling
+  // towards a pressed or drag-selected row would fight it.
+  setAutoScroll(false);
+  // Files are dropped on the rows area, which is what the pointer is over.
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
 }
 
 void FileListView::AddRow(const std::string& text) { m_model.Append(text); }
@@ -61,8 +109,8 @@ void FileListView::SelectRow(std::size_t position) {
   if (position == 0 || position > m_model.Count()) return;
   if (position > m_model.Published()) m_model.Publish();
   const QModelIndex index = m_model.index(static_cast<int>(position - 1), 0);
-  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                               QItemSelectionModel::Rows);
+  selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void FileListView::EnsureVisible(std::size_t position) {
@@ -71,8 +119,13 @@ void FileListView::EnsureVisible(std::size_t position) {
   scrollTo(m_model.index(static_cast<int>(position - 1), 0), QAbstractItemView::EnsureVisible);
 }
 
+// A point outside the rows area is on no row, even where a row would lie if
+// the list were taller: a drag past the list's edge must not reach rows that
+// are out of sight.
 std::size_t FileListView::HitTest(int x, int y) const {
-  const QModelIndex index = indexAt(QPoint(x, y));
+  const QPoint point(x, y);
+  if (!viewport()->rect().contains(point)) return 0;
+  const QModelIndex index = indexAt(point);
   return index.isValid() ? static_cast<std::size_t>(index.row()) + 1 : 0;
 }
 
@@ -99,6 +152,82 @@ void FileListView::ApplyWindowPointer(int windowPointer, const QCursor& shape) {
 
 void FileListView::ShowOwnPointer() {
   if (m_windowPointer == kPointerDefault) viewport()->setCursor(m_ownPointer);
+}
+
+std::vector<std::string> FileListView::DroppedFilePaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!IsLocalFileUrl(url)) continue;
+    // A name on Linux is bytes and need not be UTF-8: the path is decoded
+    // from its percent-encoding straight to bytes, never through a QString.
+    const QByteArray name =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    // No file's path holds a NUL byte, and the system would read such a path
+    // only up to it: that would be some other file.
+    if (!name.startsWith('/') || name.contains('\0')) continue;
+    paths.emplace_back(name.constData(), static_cast<std::size_t>(name.size()));
+  }
+  return paths;
+}
+
+void FileListView::mousePressEvent(QMouseEvent* event) {
+  if (m_hooks.mouseDown) m_hooks.mouseDown();
+  // The view selects the pressed row first, so the click sees it selected.
+  QTableView::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid() &&
+      m_hooks.itemClick) {
+    m_hooks.itemClick();
+  }
+}
+
+void FileListView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (m_hooks.mouseMove) m_hooks.mouseMove(point.x(), point.y());
+  // With a button held the row drag owns the pointer: the view's own
+  // drag-selection would move the selection along with it.
+  if (event->buttons() == Qt::NoButton) QTableView::mouseMoveEvent(event);
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent* event) {
+  QTableView::mouseReleaseEvent(event);
+  if (m_hooks.mouseUp) m_hooks.mouseUp();
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton && m_hooks.doubleClick) m_hooks.doubleClick();
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+  if (m_hooks.keyDown) m_hooks.keyDown(event->key() == Qt::Key_Delete ? kKeyDelete : kKeyNone);
+  QTableView::keyPressEvent(event);
+}
+
+// Whether a drag holds file names cannot change while it lasts, and asking a
+// drag from another program for its data is a round trip to that program:
+// the answer at the entry serves every move.
+void FileListView::dragEnterEvent(QDragEnterEvent* event) {
+  m_dragHoldsFiles = !DroppedFilePaths(event->mimeData()).empty();
+  Take(*event, m_dragHoldsFiles);
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent* event) { Take(*event, m_dragHoldsFiles); }
+
+void FileListView::dropEvent(QDropEvent* event) {
+  m_dragHoldsFiles = false;
+  std::vector<std::string> paths = DroppedFilePaths(event->mimeData());
+  if (!Take(*event, !paths.empty())) return;
+  // The drag ends when this returns. Walking a dropped folder yields as it
+  // goes and may take long; inside the drop it would keep the file manager's
+  // drag hanging, and a second drop could arrive while the first has not
+  // ended.
+  QMetaObject::invokeMethod(
+      this,
+      [this, paths = std::move(paths)] {
+        if (m_hooks.drop) m_hooks.drop(paths);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace tessaline::platform::qt

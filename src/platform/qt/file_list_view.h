@@ -1,12 +1,29 @@
 #pragma once
 
 #include <QCursor>
+#include <QMimeData>
 #include <QTableView>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/qt/file_list_model.h"
 
 namespace tessaline::platform::qt {
+
+// What the list tells its owner of the pointer, the keys and drops. Mouse
+// points count from the top left of the rows area. An unset hook is skipped.
+struct FileListHooks {
+  std::function<void()> mouseDown;
+  std::function<void()> itemClick;
+  std::function<void(int x, int y)> mouseMove;
+  std::function<void()> mouseUp;
+  // kKeyDelete, or kKeyNone for any other key.
+  std::function<void(int keyCode)> keyDown;
+  std::function<void()> doubleClick;
+  std::function<void(const std::vector<std::string>& paths)> drop;
+};
 
 // The file list on screen: a one-column report view over FileListModel. A
 // table view draws only the rows in sight and keeps no per-row layout, so a
@@ -38,12 +55,31 @@ class FileListView : public QTableView, public FileListControl {
   // Called by the window's pointer whenever its value changes.
   void ApplyWindowPointer(int windowPointer, const QCursor& shape);
 
+  void SetHooks(FileListHooks hooks) { m_hooks = std::move(hooks); }
+
+  // The paths of the local files a drag carries (file: URLs of this
+  // machine), in order, each as the bytes of its name; other URLs are left
+  // out. Empty when the drag holds no file names.
+  static std::vector<std::string> DroppedFilePaths(const QMimeData* data);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   void ShowOwnPointer();
 
   FileListModel m_model;
   QCursor m_ownPointer{Qt::ArrowCursor};
   int m_windowPointer = kPointerDefault;
+  FileListHooks m_hooks;
+  bool m_dragHoldsFiles = false;
 };
 
 }  // namespace tessaline::platform::qt
