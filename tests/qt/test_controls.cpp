@@ -18,7 +18,7 @@ class TestControls : public QObject {
     QCOMPARE(bar.text(), QStringLiteral("Processing: 100% done %p %v.txt"));
     QCOMPARE(bar.accessibleName(), QStringLiteral("Processing: 100% done %p %v.txt"));
     QCOMPARE(bar.Value(), 100.0 / 3.0);
-    QCOMPARE(bar.value(), 3333);
+    QTRY_COMPARE(bar.value(), 3333);  // drawn at the next frame
   }
 
   void messageTextShowsEachCarriageReturnAsALineBreak() {

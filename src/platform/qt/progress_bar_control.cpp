@@ -11,6 +11,9 @@ namespace {
 // where they fall rather than on whole percents.
 constexpr int kScale = 100;
 
+// About one screen frame: drawing more often would not show any sooner.
+constexpr qint64 kFrameMs = 16;
+
 }  // namespace
 
 ProgressBarControl::ProgressBarControl(QWidget* parent) : QProgressBar(parent) {
@@ -18,19 +21,44 @@ ProgressBarControl::ProgressBarControl(QWidget* parent) : QProgressBar(parent) {
   setTextVisible(true);
   setAlignment(Qt::AlignCenter);
   setValue(0);
+  m_drawTimer.setSingleShot(true);
+  connect(&m_drawTimer, &QTimer::timeout, this, &ProgressBarControl::Draw);
 }
 
 void ProgressBarControl::SetValue(double value) {
   m_value = value;
-  const double clamped = std::clamp(value, 0.0, 100.0);
-  QProgressBar::setValue(static_cast<int>(std::lround(clamped * kScale)));
+  DrawSoon();
 }
 
 void ProgressBarControl::SetText(const std::string& text) {
   m_text = text;
-  m_shown = QString::fromStdString(text);
-  setAccessibleName(m_shown);
-  update();
+  setAccessibleName(QString::fromStdString(text));
+  DrawSoon();
+}
+
+void ProgressBarControl::DrawSoon() {
+  if (m_value <= 0 || !m_sinceDraw.isValid()) {
+    Draw();
+    return;
+  }
+  if (m_drawTimer.isActive()) return;
+  const qint64 elapsed = m_sinceDraw.elapsed();
+  if (elapsed >= kFrameMs) {
+    Draw();
+  } else {
+    m_drawTimer.start(static_cast<int>(kFrameMs - elapsed));
+  }
+}
+
+void ProgressBarControl::Draw() {
+  m_drawTimer.stop();
+  m_sinceDraw.start();
+  const QString shown = QString::fromStdString(m_text);
+  const bool textChanged = shown != m_shown;
+  m_shown = shown;
+  const double clamped = std::clamp(m_value, 0.0, 100.0);
+  QProgressBar::setValue(static_cast<int>(std::lround(clamped * kScale)));
+  if (textChanged) update();
 }
 
 // The stock bar reads %p, %v and %m in its format as placeholders, with no
