@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "platform/failure.h"
 
@@ -32,36 +33,74 @@ MessageAnswer QtDialogs::ShowMessage(const std::string& text, const std::string&
 
 std::string QtDialogs::ShowOpen(const OpenFileDialogSettings& settings) {
   QFileDialog dialog(m_owner, QString::fromStdString(settings.title));
+  // Qt's own dialog, so that the filters mean the same on every desktop.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setWindowModality(Qt::WindowModal);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  const std::string::size_type bar = settings.filter.find('|');
-  const QString description = QString::fromStdString(settings.filter.substr(0, bar));
-  // "*.*" on this platform would leave out names without a dot; the filter
-  // means every file, so it becomes "*" while keeping its caption.
-  dialog.setNameFilter(description.section(QLatin1Char('('), 0, 0).trimmed() +
-                       QStringLiteral(" (*)"));
-  if (!settings.fileName.empty()) dialog.selectFile(QString::fromStdString(settings.fileName));
+  dialog.setNameFilters(NameFilters(settings.filter));
+  if (!settings.fileName.empty()) dialog.selectFile(QFile::decodeName(settings.fileName.c_str()));
   if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return {};
-  if (chosen.size() == 1) return QFile::encodeName(chosen.front()).toStdString();
-
-  const QString folder = QFileInfo(chosen.front()).absolutePath();
-  std::string result = QFile::encodeName(folder).toStdString();
-  for (const QString& file : chosen) {
-    const QFileInfo info(file);
-    result += '\0';
-    // A name from another folder (typed with its path) keeps that path, so
-    // joining it to the folder still leads to the file.
-    result += QFile::encodeName(info.absolutePath() == folder ? info.fileName()
-                                                              : info.absoluteFilePath())
-                  .toStdString();
-  }
-  // The result, with its closing NUL, has to fit the size the caller allows.
-  if (result.size() + 1 > settings.maxFileSize) {
+  const std::string result = OpenResult(dialog.selectedFiles());
+  if (CharacterCount(result) > settings.maxFileSize) {
     throw Failure(kErrDialogBufferTooSmall, "The file name buffer is too small");
   }
   return result;
+}
+
+// "caption|pattern|caption|pattern", patterns separated by ";". Qt reads a
+// filter's patterns from its last pair of brackets and, with the details
+// hidden, shows the text before them: "All Files (*.*) (*)" shows as
+// "All Files (*.*)" and lists every file. "*.*" itself would leave out the
+// names without a dot, which the caption promises too.
+QStringList QtDialogs::NameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+      pattern = pattern.trimmed();
+      if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+    }
+    filters.append(parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')'));
+  }
+  if (filters.isEmpty()) filters.append(QStringLiteral("(*)"));
+  return filters;
+}
+
+// One file: its path. Several: the folder they share, then each name from
+// there, every part followed by a NUL but the last. Qt's dialog lets a typed
+// name carry a path of its own, so the folder is the deepest one that holds
+// them all, and such a name keeps the part of its path below it.
+std::string QtDialogs::OpenResult(const QStringList& files) {
+  if (files.isEmpty()) return {};
+  if (files.size() == 1) return QFile::encodeName(files.front()).toStdString();
+
+  QString folder = QFileInfo(files.front()).absolutePath();
+  const auto holdsAll = [&] {
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return std::all_of(files.begin(), files.end(), [&](const QString& file) {
+      return QFileInfo(file).absoluteFilePath().startsWith(prefix);
+    });
+  };
+  while (!holdsAll() && folder != QDir::rootPath()) folder = QFileInfo(folder).absolutePath();
+
+  std::string result = QFile::encodeName(folder).toStdString();
+  const qsizetype skip = folder.endsWith(QLatin1Char('/')) ? folder.size() : folder.size() + 1;
+  for (const QString& file : files) {
+    result += '\0';
+    result += QFile::encodeName(QFileInfo(file).absoluteFilePath().mid(skip)).toStdString();
+  }
+  return result;
+}
+
+// Characters, not bytes: a UTF-8 continuation byte adds none.
+std::size_t QtDialogs::CharacterCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 std::string QtDialogs::BrowseForFolder(const std::string& prompt, const std::string& startFolder) {

@@ -24,6 +24,11 @@ class QtDialogs : public Dialogs {
   // each line break, however written, is one line break.
   static QString DisplayText(const std::string& text);
 
+  // The parts of the file-open dialog that need no dialog on screen.
+  static QStringList NameFilters(const std::string& filter);
+  static std::string OpenResult(const QStringList& files);
+  static std::size_t CharacterCount(const std::string& text);
+
  private:
   QPointer<QWidget> m_owner;
 };
