@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace {
 
