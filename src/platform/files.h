@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -72,6 +73,21 @@ class FileSystem {
   // lists nothing. Names are UTF-8; a byte that is not comes back as "?".
   virtual void ListFiles(const std::string& folder, const std::string& pattern,
                          const std::function<void(const std::string&)>& visit) = 0;
+
+  // The names ListFiles gives whose entries open as files (IsOpenableFile),
+  // in the same order: each name is tested as it is listed. A platform whose
+  // listing already knows an entry's type may answer without asking again.
+  virtual void ListOpenableFiles(const std::string& folder, const std::string& pattern,
+                                 const std::function<void(const std::string&)>& visit) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    const std::size_t prefix = path.size();
+    ListFiles(folder, pattern, [&](const std::string& name) {
+      path.resize(prefix);
+      path += name;
+      if (IsOpenableFile(path)) visit(name);
+    });
+  }
 };
 
 }  // namespace tessaline::platform

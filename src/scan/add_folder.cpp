@@ -20,12 +20,7 @@ std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const st
   std::string prefix = folder;
   if (prefix.empty() || prefix.back() != kSeparator) prefix += kSeparator;
   std::vector<std::string> names;
-  std::string path = prefix;
-  files.ListFiles(prefix, pattern, [&](const std::string& name) {
-    path.resize(prefix.size());
-    path += name;
-    if (files.IsOpenableFile(path)) names.push_back(name);
-  });
+  files.ListOpenableFiles(prefix, pattern, [&](const std::string& name) { names.push_back(name); });
   return names;
 }
 

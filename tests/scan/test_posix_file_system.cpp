@@ -87,6 +87,11 @@ class TestPosixFileSystem : public QObject {
     MakeLink("broken-link", "nowhere");
     QCOMPARE(::mkfifo(At("fifo").c_str(), 0644), 0);
     MakeSocket("socket");
+    // A name that is not UTF-8 beside the name it is shown as.
+    MakeFolder("twins");
+    MakeFile("twins/real?.txt");
+    MakeFile("twins/real\xff.txt");
+    MakeLink("twins/link\xff.txt", "real?.txt");
   }
 
  private slots:
@@ -100,6 +105,8 @@ class TestPosixFileSystem : public QObject {
   void cleanupTestCase() {
     ::unlink(At("bad\xff.txt").c_str());
     ::chmod(At("readonly-folder").c_str(), 0755);
+    ::unlink(At("twins/real\xff.txt").c_str());
+    ::unlink(At("twins/link\xff.txt").c_str());
   }
 
   void attributeWord_data() {
@@ -236,7 +243,7 @@ class TestPosixFileSystem : public QObject {
       identities.push_back(sub.identity);
     });
     QCOMPARE(Sorted(names), (Names{".hidden-folder", ".hidden-link-to-folder", "folder",
-                                   "link-to-folder", "readonly-folder"}));
+                                   "link-to-folder", "readonly-folder", "twins"}));
     const platform::FolderIdentity folder = m_files.GetFolder(At("folder")).identity;
     for (std::size_t i = 0; i < names.size(); ++i) {
       const bool leadsToFolder = names[i].find("folder") != std::string::npos &&
@@ -276,6 +283,37 @@ class TestPosixFileSystem : public QObject {
                  [](const std::string& name) { return name.ends_with(".txt"); });
     QCOMPARE(some, expected);
     QCOMPARE(some.size(), std::size_t{5});
+  }
+
+  void openableFilesAreTheRegularOnes() {
+    Names names;
+    m_files.ListOpenableFiles(m_root, "*.*",
+                              [&](const std::string& name) { names.push_back(name); });
+    QCOMPARE(Sorted(names), (Names{".hidden-readonly.txt", ".hidden.txt", "link-to-file", "no-dot",
+                                   "plain.txt", "readonly.txt"}));
+  }
+
+  // The listing's shortcut gives exactly what testing each listed name does.
+  void openableListingAgreesWithTestingEachName_data() {
+    QTest::addColumn<std::string>("folder");
+    QTest::addColumn<std::string>("pattern");
+    QTest::newRow("zoo/every") << std::string() << std::string("*.*");
+    QTest::newRow("zoo/text") << std::string("/") << std::string("*.TXT");
+    QTest::newRow("twins/every") << std::string("/twins") << std::string("*");
+    QTest::newRow("twins/question-mark") << std::string("/twins/") << std::string("real?.txt");
+    QTest::newRow("missing") << std::string("/missing") << std::string("*");
+  }
+
+  void openableListingAgreesWithTestingEachName() {
+    QFETCH(std::string, folder);
+    QFETCH(std::string, pattern);
+    Names listed;
+    Names tested;
+    m_files.ListOpenableFiles(m_root + folder, pattern,
+                              [&](const std::string& name) { listed.push_back(name); });
+    m_files.FileSystem::ListOpenableFiles(m_root + folder, pattern,
+                                          [&](const std::string& name) { tested.push_back(name); });
+    QCOMPARE(listed, tested);
   }
 
   void listingAMissingFolderGivesNothing() {

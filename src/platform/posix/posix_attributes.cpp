@@ -1,5 +1,9 @@
 #include "platform/posix/posix_attributes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cerrno>
 
 #include "platform/files.h"
@@ -14,17 +18,31 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
   return path;
 }
 
+// statx answers in the same call whether the folder is the top of a mount,
+// which spares a second look at its parent.
+bool ReadEntry(const std::string& path, int flags, EntryStatus& status) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), flags, STATX_TYPE | STATX_MODE | STATX_INO, &info) != 0) {
+    return false;
+  }
+  status.mode = info.stx_mode;
+  status.device = makedev(info.stx_dev_major, info.stx_dev_minor);  // as stat gives it
+  status.inode = info.stx_ino;
+  status.mountRootKnown = (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+  status.mountRoot = (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  return true;
+}
+
 }  // namespace
 
 PathState ReadPathState(const std::string& path) {
   PathState state;
-  const std::string_view trimmed = WithoutTrailingSeparators(path);
-  const std::string own(trimmed);
-  if (::lstat(own.c_str(), &state.own) != 0) throw FailureFromErrno(errno);
-  if (!S_ISLNK(state.own.st_mode)) {
+  const std::string own(WithoutTrailingSeparators(path));
+  if (!ReadEntry(own, AT_SYMLINK_NOFOLLOW, state.own)) throw FailureFromErrno(errno);
+  if (!S_ISLNK(state.own.mode)) {
     state.target = state.own;
     state.hasTarget = true;
-  } else if (::stat(own.c_str(), &state.target) == 0) {
+  } else if (ReadEntry(own, 0, state.target)) {
     state.hasTarget = true;
   } else {
     state.targetError = errno;
@@ -41,17 +59,17 @@ std::string_view LastName(std::string_view path) {
 
 int AttributeWord(std::string_view name, const PathState& state) {
   int word = 0;
-  const bool folder = state.hasTarget && S_ISDIR(state.target.st_mode);
+  const bool folder = state.hasTarget && S_ISDIR(state.target.mode);
   if (folder) {
     word |= kAttrDirectory;
   } else {
     word |= kAttrArchive;
   }
-  if (S_ISLNK(state.own.st_mode)) word |= kAttrAlias;
+  if (S_ISLNK(state.own.mode)) word |= kAttrAlias;
   if (name.starts_with('.') && name != "." && name != "..") word |= kAttrHidden;
   // A link's own permission bits mean nothing; what it leads to decides.
-  const struct stat& permissions = state.hasTarget ? state.target : state.own;
-  if ((permissions.st_mode & S_IWUSR) == 0) word |= kAttrReadOnly;
+  const mode_t permissions = state.hasTarget ? state.target.mode : state.own.mode;
+  if ((permissions & S_IWUSR) == 0) word |= kAttrReadOnly;
   return word;
 }
 

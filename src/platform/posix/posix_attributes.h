@@ -1,25 +1,36 @@
 #pragma once
 
-#include <sys/stat.h>
+#include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tessaline::platform::posix {
 
+// The facts about one file system entry that the attribute word and the
+// folder facts need.
+struct EntryStatus {
+  mode_t mode = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool mountRoot = false;
+  bool mountRootKnown = false;  // older kernels do not say
+};
+
 // What one path is, read the way the attribute word needs it: the entry
 // itself (a link stays a link) and, where it leads somewhere, the thing it
 // leads to.
 struct PathState {
-  struct stat own {};
-  struct stat target {};
+  EntryStatus own;
+  EntryStatus target;
   bool hasTarget = false;
   int targetError = 0;  // errno of following a link that leads nowhere
 };
 
-// Reads the path's state. Trailing separators are ignored, so that "link/"
-// is still seen as the link it names. Throws Failure when the path itself
-// cannot be read.
+// Reads the path's state: one call for anything but a link. Trailing
+// separators are ignored, so that "link/" is still seen as the link it
+// names. Throws Failure when the path itself cannot be read.
 PathState ReadPathState(const std::string& path);
 
 // The last name of the path, trailing separators ignored; empty for "/".

@@ -29,20 +29,21 @@ bool PosixFileSystem::IsOpenableFile(const std::string& path) {
 FolderInfo PosixFileSystem::GetFolder(const std::string& path) {
   const PathState state = ReadPathState(path);
   if (!state.hasTarget) throw FailureFromErrno(state.targetError);
-  if (!S_ISDIR(state.target.st_mode)) throw FailureFromErrno(ENOTDIR);
-
-  // The top folder of a file system sits on another device than its parent;
-  // "/" is its own parent.
-  struct stat parent {};
-  const std::string up = path + "/..";
-  if (::stat(up.c_str(), &parent) != 0) throw FailureFromErrno(errno);
-  const bool isRoot = parent.st_dev != state.target.st_dev || parent.st_ino == state.target.st_ino;
+  if (!S_ISDIR(state.target.mode)) throw FailureFromErrno(ENOTDIR);
 
   FolderInfo info;
   info.attributes = AttributeWord(LastName(path), state);
-  info.isRoot = isRoot;
-  info.identity = {static_cast<std::uint64_t>(state.target.st_dev),
-                   static_cast<std::uint64_t>(state.target.st_ino)};
+  info.identity = {state.target.device, state.target.inode};
+  if (state.target.mountRootKnown) {
+    info.isRoot = state.target.mountRoot;
+  } else {
+    // The top folder of a file system sits on another device than its
+    // parent; "/" is its own parent.
+    struct stat parent {};
+    const std::string up = path + "/..";
+    if (::stat(up.c_str(), &parent) != 0) throw FailureFromErrno(errno);
+    info.isRoot = parent.st_dev != state.target.device || parent.st_ino == state.target.inode;
+  }
   return info;
 }
 

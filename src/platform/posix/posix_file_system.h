@@ -15,6 +15,8 @@ class PosixFileSystem : public FileSystem {
                       const std::function<void(const SubFolder&)>& visit) override;
   void ListFiles(const std::string& folder, const std::string& pattern,
                  const std::function<void(const std::string&)>& visit) override;
+  void ListOpenableFiles(const std::string& folder, const std::string& pattern,
+                         const std::function<void(const std::string&)>& visit) override;
 };
 
 }  // namespace tessaline::platform::posix

@@ -68,8 +68,14 @@ void PosixFileSystem::ListSubFolders(const std::string& path,
   });
 }
 
-void PosixFileSystem::ListFiles(const std::string& folder, const std::string& pattern,
-                                const std::function<void(const std::string&)>& visit) {
+namespace {
+
+// Calls `visit(entry, name, target)` for each entry of `folder` that does not
+// lead to a folder and whose shown name matches `pattern`. `target` is the
+// followed state of a link or an entry of unknown type, or null where the
+// entry's type made a look unnecessary or the look failed.
+template <class Visit>
+void ForEachMatchingFile(const std::string& folder, const std::string& pattern, Visit&& visit) {
   Directory dir(::opendir(folder.c_str()));
   if (!dir) {
     const int error = errno;
@@ -83,10 +89,49 @@ void PosixFileSystem::ListFiles(const std::string& folder, const std::string& pa
   ForEachEntry(dir.get(), [&](const dirent& entry) {
     if (entry.d_type == DT_DIR) return;
     struct stat target {};
-    if (MayBeFolder(entry) && LeadsToFolder(dirFd, entry, target)) return;
+    bool looked = false;
+    if (MayBeFolder(entry)) {
+      looked = ::fstatat(dirFd, entry.d_name, &target, 0) == 0;
+      if (looked && S_ISDIR(target.st_mode)) return;
+    }
     const std::string name = ShownName(entry.d_name);
-    if (matcher.Matches(name)) visit(name);
+    if (matcher.Matches(name)) visit(entry, name, looked ? &target : nullptr);
   });
+}
+
+}  // namespace
+
+void PosixFileSystem::ListFiles(const std::string& folder, const std::string& pattern,
+                                const std::function<void(const std::string&)>& visit) {
+  ForEachMatchingFile(
+      folder, pattern,
+      [&](const dirent&, const std::string& name, const struct stat*) { visit(name); });
+}
+
+// The directory entry's type is the open test: a regular file opens, and
+// nothing else does. Only links and entries of unknown type need a look,
+// which the listing has already taken.
+void PosixFileSystem::ListOpenableFiles(const std::string& folder, const std::string& pattern,
+                                        const std::function<void(const std::string&)>& visit) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  const std::size_t prefix = path.size();
+  ForEachMatchingFile(folder, pattern,
+                      [&](const dirent& entry, const std::string& name, const struct stat* target) {
+                        bool openable = false;
+                        if (name != entry.d_name) {
+                          // The shown name is not the entry's; test it as
+                          // any other caller would have to.
+                          path.resize(prefix);
+                          path += name;
+                          openable = IsOpenableFile(path);
+                        } else if (MayBeFolder(entry)) {
+                          openable = target && S_ISREG(target->st_mode);
+                        } else {
+                          openable = entry.d_type == DT_REG;
+                        }
+                        if (openable) visit(name);
+                      });
 }
 
 }  // namespace tessaline::platform::posix
