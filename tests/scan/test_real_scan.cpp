@@ -79,6 +79,31 @@ class TestRealScan : public QObject {
     MakeLink("top/elsewhere", "../outside");
   }
 
+  // Permissions deny nothing to root, so this only says something when the
+  // tests run as an ordinary user.
+  void deniedFoldersAddNothingAndShowNothing() {
+    if (::geteuid() == 0) QSKIP("permissions deny nothing to root");
+    MakeFolder("guarded");
+    MakeFolder("guarded/open");
+    MakeFile("guarded/open/a.txt");
+    MakeFolder("guarded/shut");
+    MakeFile("guarded/shut/b.txt");
+    MakeFolder("guarded/shut/inner");
+    QCOMPARE(::chmod(At("guarded/shut").c_str(), 0), 0);
+
+    std::vector<std::string> folders{At("guarded/")};
+    scan::GetSubDirectories2016(m_services, folders, true);
+    QCOMPARE(folders, (std::vector<std::string>{At("guarded/"), At("guarded/open/")}));
+
+    m_fake.dialogs.inputResults = {"*", "*"};
+    m_fake.dialogs.browseResults = {At("guarded"), At("guarded/shut")};
+    scan::AddAllFilesInFolder(m_services);
+    scan::AddAllFilesInFolder(m_services);
+    QCOMPARE(m_fake.list.rows, Rows{At("guarded/open/a.txt")});
+    QVERIFY(m_fake.dialogs.messages.empty());
+    QCOMPARE(::chmod(At("guarded/shut").c_str(), 0755), 0);
+  }
+
   void cleanupTestCase() {
     ::unlink(At("top/bad\xff.txt").c_str());
     ::unlink(At("top/odd\xff/e.txt").c_str());
