@@ -1,0 +1,212 @@
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/form1.h"
+#include "fakes/fake_dialogs.h"
+#include "fakes/fake_event_loop.h"
+#include "fakes/fake_settings_store.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/qt/progress_bar_control.h"
+
+using namespace tessaline;
+
+namespace {
+
+struct Shown {
+  double value;
+  QString accessibleText;
+  int pointer;
+  friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+// "Start Renaming" in the real window, over files in a temporary folder.
+class TestRenameWindow : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_programFolder;
+  QTemporaryDir m_files;
+  fakes::FakeSettingsStore m_settings;
+  fakes::FakeDialogs m_dialogs;
+  fakes::FakeEventLoop m_eventLoop;
+  platform::posix::PosixFileSystem m_fileSystem;
+
+  std::unique_ptr<app::Form1> MakeForm() {
+    app::Form1Options options;
+    options.settings = &m_settings;
+    options.dialogs = &m_dialogs;
+    options.files = &m_fileSystem;
+    options.eventLoop = &m_eventLoop;
+    options.programFolder = QFile::encodeName(m_programFolder.path()).toStdString();
+    options.supportAddress = "help@tessaline.example";
+    options.endProcess = [] {};
+    auto form = std::make_unique<app::Form1>(options);
+    form->show();
+    return form;
+  }
+
+  std::string PathOf(const char* name) const {
+    return QFile::encodeName(m_files.filePath(QString::fromUtf8(name))).toStdString();
+  }
+
+  QStringList FileNames() const {
+    return QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& message : m_dialogs.messages) texts.push_back(message.text);
+    return texts;
+  }
+
+ private slots:
+  void init() {
+    m_settings = fakes::FakeSettingsStore();
+    m_dialogs = fakes::FakeDialogs();
+    m_eventLoop.yields = 0;
+    m_eventLoop.onYield = nullptr;
+    for (const QString& name : FileNames()) QFile::remove(m_files.filePath(name));
+  }
+
+  void fourFilesRenamedWithProgressThenDone() {
+    for (const char* name : {"a.txt", "b.txt", "notes", "c.csv"}) {
+      Write(m_files.filePath(QString::fromUtf8(name)), name);
+    }
+    auto form = MakeForm();
+    for (const char* name : {"a.txt", "b.txt", "notes", "c.csv"})
+      form->ListView1()->AddRow(PathOf(name));
+    form->Text1()->SetText("csv");
+    auto* bar = form->ProgressBar1();
+    std::vector<Shown> shown;
+    m_eventLoop.onYield = [&](std::size_t) {
+      shown.push_back({bar->Value(), bar->accessibleName(), form->Pointer().Get()});
+    };
+
+    QTest::mouseClick(form->PushButton2(), Qt::LeftButton);
+
+    const std::vector<Shown> expected{
+        {25, QStringLiteral("Processing: a.txt"), platform::kPointerDefault},
+        {50, QStringLiteral("Processing: b.txt"), platform::kPointerWait},
+        {75, QStringLiteral("Processing: notes"), platform::kPointerWait},
+        {100, QStringLiteral("Processing: c.csv"), platform::kPointerWait}};
+    QCOMPARE(shown, expected);
+    QCOMPARE(FileNames(), (QStringList{QStringLiteral("a.csv"), QStringLiteral("b.csv"),
+                                       QStringLiteral("c.csv"), QStringLiteral("notes.csv")}));
+    QCOMPARE(ReadAll(m_files.filePath(QStringLiteral("notes.csv"))), QByteArray("notes"));
+    QCOMPARE(form->ListView1()->RowText(1), PathOf("a.txt"));
+
+    // The rest state is on the bar at once, not a frame later.
+    QCOMPARE(bar->text(), QStringLiteral("Progress Bar"));
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->accessibleName(), QStringLiteral("Progress Bar"));
+    QCOMPARE(form->Pointer().Get(), platform::kPointerDefault);
+    QCOMPARE(Messages(), std::vector<std::string>{"Done."});
+    QCOMPARE(m_dialogs.messages.front().title, std::string("Tessaline"));
+    QCOMPARE(m_dialogs.messages.front().icon, platform::MessageIcon::None);
+  }
+
+  void existingTargetKeepsBothFiles() {
+    Write(m_files.filePath(QStringLiteral("a.txt")), "listed");
+    Write(m_files.filePath(QStringLiteral("a.csv")), "already there");
+    Write(m_files.filePath(QStringLiteral("b.txt")), "b");
+    auto form = MakeForm();
+    form->ListView1()->AddRow(PathOf("a.txt"));
+    form->ListView1()->AddRow(PathOf("b.txt"));
+    form->Text1()->SetText("csv");
+
+    form->PushButton2()->click();
+
+    QCOMPARE(ReadAll(m_files.filePath(QStringLiteral("a.txt"))), QByteArray("listed"));
+    QCOMPARE(ReadAll(m_files.filePath(QStringLiteral("a.csv"))), QByteArray("already there"));
+    QCOMPARE(ReadAll(m_files.filePath(QStringLiteral("b.csv"))), QByteArray("b"));
+    const std::vector<std::string> reports = m_dialogs.ErrorReports();
+    QCOMPARE(reports.size(), std::size_t{1});
+    QVERIFY(reports.front().starts_with(
+        "File exists\r\nin Brackwater2021/08/31.Form1.PushButton2_Click at line 124\r\r"));
+    QCOMPARE(Messages().back(), std::string("Done."));
+  }
+
+  // Clear List, Delete and a second Start, each clicked during a run.
+  void clicksDuringTheRun() {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+      Write(m_files.filePath(QString::fromUtf8(name)), name);
+    auto form = MakeForm();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) form->ListView1()->AddRow(PathOf(name));
+    form->Text1()->SetText("csv");
+    form->ListView1()->SelectRow(3);
+    m_eventLoop.onYield = [&](std::size_t yield) {
+      if (yield < 2) return;
+      form->PushButton3()->click();
+      form->ListView1()->setFocus();
+      QTest::keyClick(form->ListView1(), Qt::Key_Delete);
+      form->PushButton2()->click();
+    };
+
+    form->PushButton2()->click();
+
+    QCOMPARE(m_eventLoop.yields, std::size_t{3});
+    QCOMPARE(form->ListView1()->RowCount(), std::size_t{3});
+    QCOMPARE(FileNames(), (QStringList{QStringLiteral("a.csv"), QStringLiteral("b.csv"),
+                                       QStringLiteral("c.csv")}));
+    QCOMPARE(Messages(), std::vector<std::string>{"Done."});
+  }
+
+  // While the bar moves it is drawn about once per screen frame at most,
+  // whatever the number of changes; its accessible name keeps up with each.
+  void barDrawsAtMostOncePerFrameWhileMoving() {
+    platform::qt::ProgressBarControl bar;
+    bar.resize(520, 27);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+
+    constexpr int kChanges = 2000;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 1; i <= kChanges; ++i) {
+      bar.SetValue(100.0 * i / kChanges);
+      bar.SetText("Processing: file-" + std::to_string(i) + ".txt");
+      QCOMPARE(bar.accessibleName(), QStringLiteral("Processing: file-%1.txt").arg(i));
+      QCoreApplication::processEvents();
+    }
+    const qint64 frames = elapsed.elapsed() / 16 + 2;
+    QVERIFY2(counter.paints <= frames,
+             qPrintable(QStringLiteral("%1 paints in %2 frames").arg(counter.paints).arg(frames)));
+
+    QTRY_COMPARE(bar.text(), QStringLiteral("Processing: file-2000.txt"));
+    QCOMPARE(bar.value(), 10000);
+    bar.SetValue(0);
+    bar.SetText("Progress Bar");
+    QCOMPARE(bar.value(), 0);
+    QCOMPARE(bar.text(), QStringLiteral("Progress Bar"));
+  }
+};
+
+QTEST_MAIN(TestRenameWindow)
+#include "test_rename_window.moc"
