@@ -1,0 +1,203 @@
+// "Add All Files In Folder" over a generated tree of 100,000 files in 10,000
+// folders, end to end through the main window's command with the real file
+// system, the real list and the real event loop (dialogs answered by the
+// harness). Reference, measured in the same run: a plain walk that reads
+// every folder once and stats every entry.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "app/form1.h"
+#include "bench/bench_common.h"
+#include "platform/qt/qt_event_loop.h"
+#include "tests/fakes/fake_dialogs.h"
+
+using namespace tessaline;
+
+namespace {
+
+constexpr std::size_t kFolders = 10'000;
+constexpr std::size_t kFilesPerFolder = 10;
+constexpr int kMaxDepth = 5;
+
+void Touch(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+  if (fd >= 0) ::close(fd);
+}
+
+// Folders hang off a random earlier folder no deeper than the limit, so the
+// tree is bushy near the top and long-armed below. Every tenth file is a
+// text file, a few are hidden, a few have no extension.
+std::size_t BuildTree(const std::string& root) {
+  static const char* const kExtensions[] = {".jpg", ".pdf", ".doc",  ".log", ".csv",
+                                            ".png", ".mp3", ".xlsx", ".zip"};
+  std::mt19937 random(2024);
+  std::vector<std::string> folders{root};
+  std::vector<int> depths{0};
+  std::size_t textFiles = 0;
+  while (folders.size() <= kFolders) {
+    std::size_t parent = random() % folders.size();
+    while (depths[parent] >= kMaxDepth) parent = random() % folders.size();
+    const std::size_t n = folders.size();
+    const std::string name = (n % 97 == 0 ? ".cache-" : "folder-") + std::to_string(n);
+    folders.push_back(folders[parent] + "/" + name);
+    depths.push_back(depths[parent] + 1);
+    ::mkdir(folders.back().c_str(), 0755);
+  }
+  for (std::size_t f = 1; f < folders.size(); ++f) {
+    for (std::size_t i = 0; i < kFilesPerFolder; ++i) {
+      const std::size_t n = f * kFilesPerFolder + i;
+      std::string name = (n % 53 == 0 ? ".item-" : "item-") + std::to_string(n);
+      if (n % 10 == 0) {
+        name += ".txt";
+        ++textFiles;
+      } else if (n % 31 != 0) {
+        name += kExtensions[n % 9];
+      }
+      Touch(folders[f] + "/" + name);
+    }
+  }
+  return textFiles;
+}
+
+// Reads every folder once, stats every entry, keeps the files' paths.
+std::size_t ReferenceWalk(const std::string& root, bool textOnly) {
+  std::vector<std::string> found;
+  std::deque<std::string> queue{root};
+  while (!queue.empty()) {
+    const std::string folder = std::move(queue.front());
+    queue.pop_front();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) continue;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "/" + entry->d_name;
+      struct stat info {};
+      if (::stat(path.c_str(), &info) != 0) continue;
+      if (S_ISDIR(info.st_mode)) {
+        queue.push_back(std::move(path));
+      } else if (!textOnly || name.ends_with(".txt")) {
+        found.push_back(std::move(path));
+      }
+    }
+    ::closedir(dir);
+  }
+  return found.size();
+}
+
+// The real yield, counted and timed, to tell what the event loop costs.
+class TimedEventLoop : public platform::EventLoop {
+ public:
+  std::size_t yields = 0;
+  double seconds = 0;
+  void Yield() override {
+    const auto start = bench::Clock::now();
+    m_loop.Yield();
+    seconds += bench::SecondsSince(start);
+    ++yields;
+  }
+
+ private:
+  platform::qt::QtEventLoop m_loop;
+};
+
+struct Run {
+  double seconds = 0;
+  std::size_t rows = 0;
+  std::size_t yields = 0;
+  double yieldSeconds = 0;
+};
+
+Run RunCommand(app::Form1& form, fakes::FakeDialogs& dialogs, TimedEventLoop& eventLoop,
+               const std::string& extension, const std::string& folder) {
+  eventLoop.yields = 0;
+  eventLoop.seconds = 0;
+  form.ListView1()->Clear();
+  QApplication::processEvents();
+  dialogs.inputResults.push_back(extension);
+  dialogs.browseResults.push_back(folder);
+  const auto start = bench::Clock::now();
+  form.PushButton4_Click();
+  form.ListView1()->Model().Publish();
+  QApplication::processEvents();
+  return {bench::SecondsSince(start), form.ListView1()->RowCount(), eventLoop.yields,
+          eventLoop.seconds};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication application(argc, argv);
+
+  QTemporaryDir work;
+  QTemporaryDir programFolder;
+  const std::string root = QFile::encodeName(work.filePath(QStringLiteral("tree"))).toStdString();
+  ::mkdir(root.c_str(), 0755);
+  auto start = bench::Clock::now();
+  const std::size_t textFiles = BuildTree(root);
+  std::printf("folder scan: %zu files in %zu folders, depth up to %d (built in %.1f s)\n",
+              kFolders * kFilesPerFolder, kFolders, kMaxDepth, bench::SecondsSince(start));
+
+  fakes::FakeDialogs dialogs;
+  app::Form1Options options;
+  options.dialogs = &dialogs;
+  TimedEventLoop eventLoop;
+  options.eventLoop = &eventLoop;
+  options.programFolder = QFile::encodeName(programFolder.path()).toStdString();
+  options.settingsFile =
+      QFile::encodeName(work.filePath(QStringLiteral("settings.ini"))).toStdString();
+  app::Form1 form(options);
+  form.show();
+  QApplication::processEvents();
+
+  ReferenceWalk(root, false);  // warms the caches for everyone
+  double reference = 1e9;
+  double referenceText = 1e9;
+  std::size_t referenceFiles = 0;
+  std::size_t referenceTextFiles = 0;
+  for (int round = 0; round < 3; ++round) {
+    start = bench::Clock::now();
+    referenceFiles = ReferenceWalk(root, false);
+    reference = std::min(reference, bench::SecondsSince(start));
+    start = bench::Clock::now();
+    referenceTextFiles = ReferenceWalk(root, true);
+    referenceText = std::min(referenceText, bench::SecondsSince(start));
+  }
+
+  Run every{1e9, 0};
+  Run text{1e9, 0};
+  for (int round = 0; round < 3; ++round) {
+    const Run a = RunCommand(form, dialogs, eventLoop, "*", root);
+    if (a.seconds < every.seconds) every = a;
+    const Run b = RunCommand(form, dialogs, eventLoop, "txt", root);
+    if (b.seconds < text.seconds) text = b;
+  }
+
+  std::printf("  reference walk, every file   %.3f s   %zu files\n", reference, referenceFiles);
+  std::printf("  reference walk, *.txt        %.3f s   %zu files\n", referenceText,
+              referenceTextFiles);
+  std::printf("  Add All, \"*\"                 %.3f s   %zu rows   ratio %.2f  (goal <= 2)\n",
+              every.seconds, every.rows, every.seconds / reference);
+  std::printf("  Add All, \"txt\"               %.3f s   %zu rows   ratio %.2f  (goal <= 2)\n",
+              text.seconds, text.rows, text.seconds / referenceText);
+  std::printf(
+      "  of which in yields: \"*\" %.3f s over %zu yields, \"txt\" %.3f s over %zu yields\n",
+      every.yieldSeconds, every.yields, text.yieldSeconds, text.yields);
+  std::printf("  (%zu text files generated; hidden files, as the walk finds them, are left out)\n",
+              textFiles);
+  std::printf("  error reports %zu, peak memory %.0f MB (whole process)\n",
+              dialogs.ErrorReports().size(), bench::PeakMegabytes());
+  return 0;
+}
