@@ -3,6 +3,7 @@
 #include <QTest>
 #include <cctype>
 #include <cerrno>
+#include <functional>
 #include <map>
 
 #include "platform/failure.h"
@@ -23,6 +24,9 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   Kind kind = Kind::NoReplace;
   bool caseInsensitive = false;
   bool keepsCase = true;
+  // Without stable inode numbers each spelling of a name gets its own, as
+  // some FUSE file systems do.
+  bool stableInodes = true;
   std::map<std::string, int> unlinkFailures;  // path -> errno
   std::vector<std::string> log;
 
@@ -71,7 +75,7 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   int Identify(const std::string& path, FileIdentity& identity) override {
     const auto entry = Find(path);
     if (!entry) return ENOENT;
-    identity = {7, m_entries.at(*entry)};
+    identity = {7, stableInodes ? m_entries.at(*entry) : std::hash<std::string>()(path)};
     return 0;
   }
   int HasExactName(const std::string& folder, const std::string& name, bool& found) override {
@@ -237,6 +241,37 @@ class TestNoReplaceRename : public QObject {
       expected.insert(expected.end(), step.begin(), step.end());
     }
     QCOMPARE(calls.log, expected);
+  }
+
+  void caseOnlyChangeWithoutStableInodeNumbers() {
+    FakeRenameCalls calls;
+    calls.kind = Kind::NoHardLinks;
+    calls.caseInsensitive = true;
+    calls.stableInodes = false;
+    calls.Add("/d/photo.JPG", 10);
+    platform::posix::RenameWithoutReplacing(calls, "/d/photo.JPG", "/d/photo.jpg");
+    QCOMPARE(calls.Inode("/d/photo.jpg"), std::uint64_t{10});
+    QCOMPARE(calls.Count(), std::size_t{1});
+  }
+
+  // Two files whose names differ only in case, on a file system that keeps
+  // them apart: the one is never renamed over the other.
+  void caseVariantThatIsAnotherFileIsKept_data() {
+    QTest::addColumn<bool>("stableInodes");
+    QTest::newRow("stable-inodes") << true;
+    QTest::newRow("unstable-inodes") << false;
+  }
+  void caseVariantThatIsAnotherFileIsKept() {
+    QFETCH(bool, stableInodes);
+    FakeRenameCalls calls;
+    calls.stableInodes = stableInodes;
+    calls.Add("/d/photo.JPG", 10);
+    calls.Add("/d/photo.jpg", 11);
+    const platform::Failure failure = Caught(calls, "/d/photo.JPG", "/d/photo.jpg");
+    QCOMPARE(failure.Description(), std::string("File exists"));
+    QCOMPARE(calls.Inode("/d/photo.JPG"), std::uint64_t{10});
+    QCOMPARE(calls.Inode("/d/photo.jpg"), std::uint64_t{11});
+    QCOMPARE(calls.log.size(), std::size_t{1});
   }
 
   void sameFileUnderTwoNamesIsNotACaseChange() {

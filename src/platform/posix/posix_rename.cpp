@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -44,13 +46,6 @@ int MoveNoReplace(RenameSystemCalls& calls, const std::string& from, const std::
   return calls.Rename(from, to);
 }
 
-bool SameFile(RenameSystemCalls& calls, const std::string& a, const std::string& b) {
-  FileIdentity first;
-  FileIdentity second;
-  if (calls.Identify(a, first) != 0 || calls.Identify(b, second) != 0) return false;
-  return first.device == second.device && first.inode == second.inode;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::string::size_type slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -59,6 +54,31 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// Whether the "existing" target of a refused rename is the file itself, met
+// again through a file system that ignores letter case. Most such file
+// systems give both names the same inode. Some (FUSE ones without stable
+// inode numbers) do not; there the target still counts as the file itself
+// when the two names differ only in case within one folder and no entry is
+// spelt exactly like the target: a folder that ignores case holds only one
+// entry per spelling, and the source is that entry.
+bool SameFile(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
+  FileIdentity first;
+  FileIdentity second;
+  if (calls.Identify(from, first) != 0 || calls.Identify(to, second) != 0) return false;
+  if (first.device == second.device && first.inode == second.inode) return true;
+  if (FolderOf(from) != FolderOf(to) || from == to) return false;
+  if (!EqualIgnoringAsciiCase(NameOf(from), NameOf(to))) return false;
+  bool spelt = true;
+  return calls.HasExactName(FolderOf(to), NameOf(to), spelt) == 0 && !spelt;
+}
 
 void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
   const std::string folder = FolderOf(from);
