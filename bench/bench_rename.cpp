@@ -1,0 +1,210 @@
+// Renames 100,000 files through the real "Start Renaming" command, in a real
+// window on the offscreen platform, once all in one folder and once spread
+// over 1,000 folders. Reference: a plain loop of renameat2 over the same
+// files in the same run. Also reports the longest time the window went
+// without a yield, since the run has to stay responsive throughout.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/form1.h"
+#include "bench/bench_common.h"
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+
+using namespace tessaline;
+
+namespace {
+
+// Every message is answered OK at once; error reports are counted.
+class AnsweringDialogs : public platform::Dialogs {
+ public:
+  std::size_t errorReports = 0;
+  std::string lastMessage;
+
+  platform::MessageAnswer ShowMessage(const std::string& text, const std::string&,
+                                      platform::MessageButtons,
+                                      platform::MessageIcon icon) override {
+    if (icon == platform::MessageIcon::Exclamation) ++errorReports;
+    lastMessage = text;
+    return platform::MessageAnswer::Ok;
+  }
+  std::string ShowOpen(const platform::OpenFileDialogSettings&) override { return {}; }
+  std::string BrowseForFolder(const std::string&, const std::string&) override { return {}; }
+  std::string InputBox(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+};
+
+// The real yield, timed: how long each took, and how long the window waited
+// between the end of one and the start of the next.
+class TimedEventLoop : public platform::EventLoop {
+ public:
+  std::size_t yields = 0;
+  double longestGapMs = 0;
+  double longestYieldMs = 0;
+
+  void Reset() {
+    yields = 0;
+    longestGapMs = 0;
+    longestYieldMs = 0;
+    m_started = false;
+  }
+
+  void Yield() override {
+    const auto before = bench::Clock::now();
+    if (m_started) {
+      longestGapMs = std::max(
+          longestGapMs, std::chrono::duration<double, std::milli>(before - m_lastEnd).count());
+    }
+    QCoreApplication::processEvents();
+    m_lastEnd = bench::Clock::now();
+    m_started = true;
+    ++yields;
+    longestYieldMs = std::max(
+        longestYieldMs, std::chrono::duration<double, std::milli>(m_lastEnd - before).count());
+  }
+
+ private:
+  bool m_started = false;
+  bench::Clock::time_point m_lastEnd;
+};
+
+std::vector<std::string> MakeFiles(const std::string& root, std::size_t folders,
+                                   std::size_t perFolder) {
+  std::vector<std::string> stems;
+  stems.reserve(folders * perFolder);
+  for (std::size_t f = 0; f < folders; ++f) {
+    std::string folder = root;
+    if (folders > 1) {
+      folder += "/folder-" + std::to_string(1000 + f);
+      QDir().mkpath(QFile::decodeName(folder.c_str()));
+    }
+    for (std::size_t i = 0; i < perFolder; ++i) {
+      std::string stem = folder + "/report-" + std::to_string(100000 + f * perFolder + i) + ".";
+      const int fd = ::open((stem + "txt").c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+      if (fd < 0) {
+        std::perror("create");
+        std::exit(1);
+      }
+      ::close(fd);
+      stems.push_back(std::move(stem));
+    }
+  }
+  return stems;
+}
+
+// CPU time of this thread, user and system, in seconds. Other work on a
+// shared machine stretches the wall-clock times; this stays put.
+double ThreadCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
+
+Timing PlainLoop(const std::vector<std::string>& stems, const char* from, const char* to) {
+  const double cpuStart = ThreadCpuSeconds();
+  const auto start = bench::Clock::now();
+  for (const std::string& stem : stems) {
+    if (::renameat2(AT_FDCWD, (stem + from).c_str(), AT_FDCWD, (stem + to).c_str(),
+                    RENAME_NOREPLACE) != 0) {
+      std::perror("renameat2");
+      std::exit(1);
+    }
+  }
+  return {bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
+}
+
+void Scenario(const char* name, std::size_t folders, std::size_t perFolder, app::Form1& form,
+              AnsweringDialogs& dialogs, TimedEventLoop& loop) {
+  QTemporaryDir root;
+  const std::vector<std::string> stems =
+      MakeFiles(QFile::encodeName(root.path()).toStdString(), folders, perFolder);
+
+  // The plain loop takes the files from .txt to .csv, the command brings
+  // them back, and the plain loop goes once more for a second reading.
+  const Timing plainFirst = PlainLoop(stems, "txt", "csv");
+
+  auto& list = *form.ListView1();
+  list.Clear();
+  for (const std::string& stem : stems) list.AddRow(stem + "csv");
+  form.Text1()->SetText("txt");
+  QApplication::processEvents();
+  dialogs.errorReports = 0;
+  loop.Reset();
+
+  const double cpuStart = ThreadCpuSeconds();
+  const auto start = bench::Clock::now();
+  form.PushButton2_Click();
+  const Timing command{bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
+  const Timing plainSecond = PlainLoop(stems, "txt", "csv");
+  const Timing plain{std::min(plainFirst.wall, plainSecond.wall),
+                     std::min(plainFirst.cpu, plainSecond.cpu)};
+
+  const double perFile = 1e6 / static_cast<double>(stems.size());
+  std::printf("%s: %zu files in %zu folder(s)\n", name, stems.size(), folders);
+  std::printf("  Start Renaming    wall %.3f s (%.2f us per file), cpu %.3f s\n", command.wall,
+              command.wall * perFile, command.cpu);
+  std::printf(
+      "  plain renameat2   wall %.3f s (%.2f us per file), cpu %.3f s"
+      "   (the faster of two loops)\n",
+      plain.wall, plain.wall * perFile, plain.cpu);
+  std::printf("  ratio             wall %.2f, cpu %.2f   (goal <= 1.5)\n",
+              command.wall / plain.wall, command.cpu / plain.cpu);
+  std::printf(
+      "  yields            %zu, longest gap between two %.2f ms, longest yield %.2f ms "
+      "(goal <= 50 ms)\n",
+      loop.yields, loop.longestGapMs, loop.longestYieldMs);
+  std::printf("  error reports     %zu, last message \"%s\"\n", dialogs.errorReports,
+              dialogs.lastMessage.c_str());
+  list.Clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication application(argc, argv);
+  app::ConfigureApplication(application);
+
+  QTemporaryDir home;
+  AnsweringDialogs dialogs;
+  TimedEventLoop loop;
+  app::Form1Options options;
+  options.dialogs = &dialogs;
+  options.eventLoop = &loop;
+  options.programFolder = QFile::encodeName(home.filePath(QStringLiteral("program"))).toStdString();
+  options.settingsFile =
+      QFile::encodeName(home.filePath(QStringLiteral("config/Quenlark.ini"))).toStdString();
+  options.supportAddress = "bench@tessaline.example";
+  QDir().mkpath(home.filePath(QStringLiteral("program")));
+  app::Form1 form(options);
+  form.show();
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
+
+  // A smaller count may be given, for profiling.
+  const std::size_t files = argc > 1 ? std::stoul(argv[1]) : 100'000;
+  Scenario("one folder", 1, files, form, dialogs, loop);
+  Scenario("spread", std::max<std::size_t>(files / 100, 1), 100, form, dialogs, loop);
+  return 0;
+}
