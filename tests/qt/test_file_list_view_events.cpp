@@ -115,6 +115,8 @@ class TestFileListViewEvents : public QObject {
         << QByteArrayList{"/home/ana/b.txt", "/home/ana/a.txt"};
     QTest::newRow("files/localhost")
         << QByteArray("file://localhost/srv/x.doc\r\n") << QByteArrayList{"/srv/x.doc"};
+    QTest::newRow("files/scheme-in-capitals")
+        << QByteArray("FILE:///srv/x.doc\r\n") << QByteArrayList{"/srv/x.doc"};
     QTest::newRow("files/without-final-line-break")
         << QByteArray("file:///a.txt") << QByteArrayList{"/a.txt"};
     QTest::newRow("files/folder-with-trailing-separator")
