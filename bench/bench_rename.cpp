@@ -121,7 +121,8 @@ struct Timing {
   double cpu = 0;
 };
 
-Timing PlainLoop(const std::vector<std::string>& stems, const char* from, const char* to) {
+Timing PlainLoop(const std::vector<std::string>& stems, const char* from, const char* to,
+                 bool yield = false) {
   const double cpuStart = ThreadCpuSeconds();
   const auto start = bench::Clock::now();
   for (const std::string& stem : stems) {
@@ -130,6 +131,7 @@ Timing PlainLoop(const std::vector<std::string>& stems, const char* from, const 
       std::perror("renameat2");
       std::exit(1);
     }
+    if (yield) QCoreApplication::processEvents();
   }
   return {bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
 }
@@ -157,6 +159,8 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, app:
   form.PushButton2_Click();
   const Timing command{bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
   const Timing plainSecond = PlainLoop(stems, "txt", "csv");
+  // What the yield alone adds: the plain loop once more, with a yield per file.
+  const Timing plainYielding = PlainLoop(stems, "csv", "txt", true);
   const Timing plain{std::min(plainFirst.wall, plainSecond.wall),
                      std::min(plainFirst.cpu, plainSecond.cpu)};
 
@@ -168,6 +172,8 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, app:
       "  plain renameat2   wall %.3f s (%.2f us per file), cpu %.3f s"
       "   (the faster of two loops)\n",
       plain.wall, plain.wall * perFile, plain.cpu);
+  std::printf("  plain + yields    wall %.3f s (%.2f us per file), cpu %.3f s\n",
+              plainYielding.wall, plainYielding.wall * perFile, plainYielding.cpu);
   std::printf("  ratio             wall %.2f, cpu %.2f   (goal <= 1.5)\n",
               command.wall / plain.wall, command.cpu / plain.cpu);
   std::printf(
