@@ -18,6 +18,7 @@
 
 #include "app/form1.h"
 #include "bench/bench_common.h"
+#include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_event_loop.h"
 #include "tests/fakes/fake_dialogs.h"
 
@@ -111,6 +112,74 @@ class TimedEventLoop : public platform::EventLoop {
   platform::qt::QtEventLoop m_loop;
 };
 
+// The real file system, with the time spent in each operation added up, to
+// tell what the scan's time goes to.
+class TimedFileSystem : public platform::FileSystem {
+ public:
+  struct Cost {
+    std::size_t calls = 0;
+    double seconds = 0;
+  };
+
+ private:
+  template <class F>
+  auto Timed(Cost& cost, F&& operation) {
+    const auto start = bench::Clock::now();
+    auto result = operation();
+    cost.seconds += bench::SecondsSince(start);
+    ++cost.calls;
+    return result;
+  }
+
+  // Listings call back into the scan, which yields; only the listing's own
+  // share is counted.
+  template <class Item, class F>
+  void ListTimed(Cost& cost, const std::function<void(const Item&)>& visit, F&& operation) {
+    double inVisits = 0;
+    const std::function<void(const Item&)> untimed = [&](const Item& item) {
+      const auto start = bench::Clock::now();
+      visit(item);
+      inVisits += bench::SecondsSince(start);
+    };
+    const auto start = bench::Clock::now();
+    operation(untimed);
+    cost.seconds += bench::SecondsSince(start) - inVisits;
+    ++cost.calls;
+  }
+
+  platform::posix::PosixFileSystem m_files;
+
+ public:
+  Cost attributes, openable, getFolder, listSubFolders, listFiles;
+
+  void Rename(const std::string& from, const std::string& to) override { m_files.Rename(from, to); }
+  bool IsExistingFile(const std::string& path) override { return m_files.IsExistingFile(path); }
+  int Attributes(const std::string& path) override {
+    return Timed(attributes, [&] { return m_files.Attributes(path); });
+  }
+  bool IsOpenableFile(const std::string& path) override {
+    return Timed(openable, [&] { return m_files.IsOpenableFile(path); });
+  }
+  platform::FolderInfo GetFolder(const std::string& path) override {
+    return Timed(getFolder, [&] { return m_files.GetFolder(path); });
+  }
+  void ListSubFolders(const std::string& path,
+                      const std::function<void(const platform::SubFolder&)>& visit) override {
+    ListTimed(listSubFolders, visit,
+              [&](const auto& untimed) { m_files.ListSubFolders(path, untimed); });
+  }
+  void ListFiles(const std::string& folder, const std::string& pattern,
+                 const std::function<void(const std::string&)>& visit) override {
+    ListTimed(listFiles, visit,
+              [&](const auto& untimed) { m_files.ListFiles(folder, pattern, untimed); });
+  }
+  void ListOpenableFiles(const std::string& folder, const std::string& pattern,
+                         const std::function<void(const std::string&)>& visit) override {
+    ListTimed(listFiles, visit,
+              [&](const auto& untimed) { m_files.ListOpenableFiles(folder, pattern, untimed); });
+  }
+};
+
 struct Run {
   double seconds = 0;
   std::size_t rows = 0;
@@ -197,6 +266,29 @@ int main(int argc, char** argv) {
       every.yieldSeconds, every.yields, text.yieldSeconds, text.yields);
   std::printf("  (%zu text files generated; hidden files, as the walk finds them, are left out)\n",
               textFiles);
+
+  // One more run of each, with every file operation timed.
+  for (const char* extension : {"*", "txt"}) {
+    TimedFileSystem files;
+    fakes::FakeDialogs timedDialogs;
+    TimedEventLoop timedLoop;
+    app::Form1Options timedOptions = options;
+    timedOptions.files = &files;
+    timedOptions.dialogs = &timedDialogs;
+    timedOptions.eventLoop = &timedLoop;
+    app::Form1 timedForm(timedOptions);
+    const Run run = RunCommand(timedForm, timedDialogs, timedLoop, extension, root);
+    const auto line = [](const char* what, const TimedFileSystem::Cost& cost) {
+      std::printf("    %-22s %7zu calls  %.3f s\n", what, cost.calls, cost.seconds);
+    };
+    std::printf("  where \"%s\" spends its %.3f s:\n", extension, run.seconds);
+    line("attribute word", files.attributes);
+    line("open test", files.openable);
+    line("folder facts", files.getFolder);
+    line("sub-folder listing", files.listSubFolders);
+    line("file listing", files.listFiles);
+    std::printf("    %-22s %7zu calls  %.3f s\n", "yield", run.yields, run.yieldSeconds);
+  }
   std::printf("  error reports %zu, peak memory %.0f MB (whole process)\n",
               dialogs.ErrorReports().size(), bench::PeakMegabytes());
   return 0;
