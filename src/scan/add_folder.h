@@ -13,8 +13,10 @@ namespace tessaline::scan {
 
 // Extends `folders` in place with every accepted folder below the listed
 // ones, breadth first; removes listed folders whose listing is denied. Every
-// entry handed in must end in "/", and every entry appended does. Reports
-// its own failures (location "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ").
+// entry handed in must end in "/", and every entry appended does. A
+// sub-folder that is the same folder as one it lies in (a link leading back
+// up) is left out. Reports its own failures (location
+// "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ").
 void GetSubDirectories2016(const platform::Services& services, std::vector<std::string>& folders,
                            bool recurse);
 
