@@ -40,7 +40,6 @@ constexpr char kListToolTip[] =
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
     "window to reveal full names.";
 constexpr char kFrameCaption[] = "Change All File Extensions To This  Extension";
-constexpr char kProgressBarRestText[] = "Progress Bar";
 constexpr char kNewExtensionNotSaved[] = "The new extension could not be saved for the next start.";
 
 QFont ArialBold(double points) {
@@ -112,7 +111,7 @@ void Form1::BuildControls() {
 
   m_progressBar1 = new platform::qt::ProgressBarControl(this);
   m_progressBar1->setGeometry(kProgressBar1Rect);
-  m_progressBar1->SetText(kProgressBarRestText);
+  m_progressBar1->SetText(std::string(rename::kProgressBarRestText));
 
   // Tab order as designed; the bar and the frame take no focus of their own.
   setTabOrder(m_listView1, m_text1);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <algorithm>
@@ -10,6 +11,10 @@
 #include "platform/failure.h"
 
 namespace tessaline::platform::qt {
+
+namespace {
+constexpr int kMinimumMessageWidth = 260;
+}  // namespace
 
 QString QtDialogs::DisplayText(const std::string& text) {
   QString shown = QString::fromStdString(text);
@@ -26,6 +31,12 @@ MessageAnswer QtDialogs::ShowMessage(const std::string& text, const std::string&
                                                    : QMessageBox::Ok,
                   m_owner);
   box.setWindowModality(Qt::WindowModal);
+  // A short message such as "Done." would give a box narrower than its own
+  // title, and the title bar would cut the title off.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(kMinimumMessageWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   const int answer = box.exec();
   if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
   return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
