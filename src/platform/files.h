@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tessaline::platform {
@@ -73,6 +74,15 @@ class FileSystem {
   // lists nothing. Names are UTF-8; a byte that is not comes back as "?".
   virtual void ListFiles(const std::string& folder, const std::string& pattern,
                          const std::function<void(const std::string&)>& visit) = 0;
+
+  // The open test and the attribute word of a found file in one look: the
+  // word when the path opens as a file, nothing when it does not. Fails as
+  // Attributes does when the file opens but its word cannot be read. A
+  // platform that learns both from one read of the entry answers with one.
+  virtual std::optional<int> OpenableFileAttributes(const std::string& path) {
+    if (!IsOpenableFile(path)) return std::nullopt;
+    return Attributes(path);
+  }
 
   // The names ListFiles gives whose entries open as files (IsOpenableFile),
   // in the same order: each name is tested as it is listed. A platform whose

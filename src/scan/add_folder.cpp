@@ -34,8 +34,17 @@ void AddFoundFile(const platform::Services& services, const std::string& folder,
     path += kSeparator;
     path += name;
   });
-  if (!steps.Test(134, [&] { return IsOpenableFile(services.files, path); })) return;
-  if (!steps.Test(134, [&] { return services.files.Attributes(path) != kHiddenArchive; })) return;
+  // The open test and the attribute test share one look at the file. When
+  // the look fails in a trapped caller, the report has been shown and the
+  // file goes on to the list, as after any failed test.
+  std::optional<int> attributes;
+  if (!steps.Test(134, [&] {
+        attributes = services.files.OpenableFileAttributes(path);
+        return attributes.has_value();
+      })) {
+    return;
+  }
+  if (!steps.Test(134, [&] { return !attributes || *attributes != kHiddenArchive; })) return;
   steps.Do(134, [&] { filelist::AddFileRow(services.list, filelist::CollapseBackslashes(path)); });
 }
 

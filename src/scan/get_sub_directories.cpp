@@ -97,15 +97,10 @@ void Walk(const platform::Services& services, FolderList folders, bool recurse,
     if (!steps.Test(108, [&] { return IsFolder(*files, entry); })) continue;
     if (!steps.Test(110, [&] { return entry.size() < platform::kMaxPathLength; })) continue;
     try {
-      listing.Do(112, [&] { files->GetFolder(entry); });
-      listing.Do(114, [&] { services.eventLoop.Yield(); });
       platform::FolderInfo info;
-      if (!listing.Test(116, [&] {
-            info = files->GetFolder(entry);
-            return PassesFolderTest(info);
-          })) {
-        continue;
-      }
+      listing.Do(112, [&] { info = files->GetFolder(entry); });
+      listing.Do(114, [&] { services.eventLoop.Yield(); });
+      if (!listing.Test(116, [&] { return PassesFolderTest(info); })) continue;
       const std::size_t self = ancestry.Add(info.identity, folders.FoundIn(position));
       listing.Do(118, [&] {
         files->ListSubFolders(entry, [&](const platform::SubFolder& sub) {

@@ -26,6 +26,19 @@ bool PosixFileSystem::IsOpenableFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// One read of the entry answers both questions for a plain file; only a link
+// needs a second look, at what it leads to.
+std::optional<int> PosixFileSystem::OpenableFileAttributes(const std::string& path) {
+  PathState state;
+  try {
+    state = ReadPathState(path);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+  if (!state.hasTarget || !S_ISREG(state.target.mode)) return std::nullopt;
+  return AttributeWord(LastName(path), state);
+}
+
 FolderInfo PosixFileSystem::GetFolder(const std::string& path) {
   const PathState state = ReadPathState(path);
   if (!state.hasTarget) throw FailureFromErrno(state.targetError);

@@ -10,6 +10,7 @@ class PosixFileSystem : public FileSystem {
   int Attributes(const std::string& path) override;
   bool IsExistingFile(const std::string& path) override;
   bool IsOpenableFile(const std::string& path) override;
+  std::optional<int> OpenableFileAttributes(const std::string& path) override;
   FolderInfo GetFolder(const std::string& path) override;
   void ListSubFolders(const std::string& path,
                       const std::function<void(const SubFolder&)>& visit) override;
