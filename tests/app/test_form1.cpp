@@ -4,15 +4,13 @@
 #include <QHeaderView>
 #include <QImageWriter>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/application.h"
 #include "app/form1.h"
 #include "app/layout.h"
-#include "fakes/fake_dialogs.h"
-#include "fakes/fake_settings_store.h"
-#include "platform/posix/posix_file_system.h"
+#include "support/test_files.h"
+#include "support/window_fixture.h"
 
 using namespace tessaline;
 
@@ -42,27 +40,10 @@ QByteArray CursorFileBytes() {
 class TestForm1 : public QObject {
   Q_OBJECT
 
-  QTemporaryDir m_programFolder;
-  fakes::FakeSettingsStore m_settings;
-  fakes::FakeDialogs m_dialogs;
-  platform::posix::PosixFileSystem m_files;
-  int m_endProcessCalls = 0;
+  testsupport::WindowFixture m_fixture;
 
   std::unique_ptr<app::Form1> MakeForm() {
-    app::Form1Options options;
-    options.settings = &m_settings;
-    options.dialogs = &m_dialogs;
-    options.files = &m_files;
-    options.programFolder = QFile::encodeName(m_programFolder.path()).toStdString();
-    options.supportAddress = "help@tessaline.example";
-    options.endProcess = [this] { ++m_endProcessCalls; };
-    return std::make_unique<app::Form1>(options);
-  }
-
-  void WriteProgramFile(const char* name, const QByteArray& bytes) {
-    QFile file(m_programFolder.filePath(QString::fromUtf8(name)));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    return std::make_unique<app::Form1>(m_fixture.Options());
   }
 
   void MoveOver(QWidget* widget) {
@@ -72,12 +53,7 @@ class TestForm1 : public QObject {
   }
 
  private slots:
-  void init() {
-    m_settings = fakes::FakeSettingsStore();
-    m_dialogs = fakes::FakeDialogs();
-    m_endProcessCalls = 0;
-    QFile::remove(m_programFolder.filePath(QStringLiteral("HAND-M.CUR")));
-  }
+  void init() { QVERIFY(m_fixture.Reset()); }
 
   void opensLaidOutAsDesigned() {
     auto form = MakeForm();
@@ -110,12 +86,14 @@ class TestForm1 : public QObject {
     QCOMPARE(form->PushButton3()->text(), QStringLiteral("Clear List"));
     QCOMPARE(form->PushButton5()->text(), QStringLiteral("Load Sample/Example Files"));
     QCOMPARE(form->PushButton2()->text(), QStringLiteral("Start Renaming"));
-    QCOMPARE(form->Frame1()->title(), QStringLiteral("Change All File Extensions To This  Extension"));
+    QCOMPARE(form->Frame1()->title(),
+             QStringLiteral("Change All File Extensions To This  Extension"));
     QCOMPARE(form->ProgressBar1()->text(), QStringLiteral("Progress Bar"));
     QCOMPARE(form->ProgressBar1()->value(), 0);
     QCOMPARE(form->ListView1()->toolTip(),
-             QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right "
-                            "and out of window to reveal full names."));
+             QStringLiteral(
+                 "Drag and drop files here. Double-click item to remove it. Move | line to right "
+                 "and out of window to reveal full names."));
 
     QCOMPARE(form->PushButton2()->font().family(), QStringLiteral("Arial"));
     QCOMPARE(form->PushButton2()->font().pointSizeF(), 11.25);
@@ -134,24 +112,29 @@ class TestForm1 : public QObject {
     for (QWidget* w = list; tabOrder.size() < 7; w = w->nextInFocusChain()) {
       if (w->focusPolicy() & Qt::TabFocus) tabOrder.push_back(w);
     }
-    const std::vector<QWidget*> expected{list, form->Text1(), form->PushButton1(), form->PushButton4(),
-                                         form->PushButton2(), form->PushButton3(), form->PushButton5()};
+    const std::vector<QWidget*> expected{list,
+                                         form->Text1(),
+                                         form->PushButton1(),
+                                         form->PushButton4(),
+                                         form->PushButton2(),
+                                         form->PushButton3(),
+                                         form->PushButton5()};
     QCOMPARE(tabOrder, expected);
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
   }
 
   void newExtensionComesBackAndIsStoredAtEveryKeystroke() {
     auto first = MakeForm();
     QCOMPARE(first->Text1()->text(), QString());
     // Filling the box at start-up writes the (absent, so empty) value back.
-    QCOMPARE(m_settings.values.at("New Extension"), std::string());
+    QCOMPARE(m_fixture.settings.values.at("New Extension"), std::string());
 
-    m_settings.writes.clear();
+    m_fixture.settings.writes.clear();
     first->Text1()->setFocus();
     QTest::keyClicks(first->Text1(), QStringLiteral(" cs"));
     const std::vector<std::pair<std::string, std::string>> typed{
         {"New Extension", " "}, {"New Extension", " c"}, {"New Extension", " cs"}};
-    QCOMPARE(m_settings.writes, typed);
+    QCOMPARE(m_fixture.settings.writes, typed);
     first.reset();
 
     auto restarted = MakeForm();
@@ -160,11 +143,12 @@ class TestForm1 : public QObject {
 
   void unsavableNewExtensionIsToldOnceAndTypingGoesOn() {
     auto form = MakeForm();
-    m_settings.writeFailure = platform::Failure(platform::kErrPermissionDenied, "Permission denied");
+    m_fixture.settings.writeFailure =
+        platform::Failure(platform::kErrPermissionDenied, "Permission denied");
     QTest::keyClicks(form->Text1(), QStringLiteral("txt"));
     QCOMPARE(form->Text1()->text(), QStringLiteral("txt"));
-    QCOMPARE(m_dialogs.messages.size(), std::size_t{1});
-    QVERIFY(m_dialogs.messages[0].text.starts_with("Permission denied"));
+    QCOMPARE(m_fixture.dialogs.messages.size(), std::size_t{1});
+    QVERIFY(m_fixture.dialogs.messages[0].text.starts_with("Permission denied"));
   }
 
   void clearListEmptiesTheListUnlessBusy() {
@@ -177,7 +161,7 @@ class TestForm1 : public QObject {
     form->Pointer().Set(platform::kPointerDefault);
     QTest::mouseClick(form->PushButton3(), Qt::LeftButton);
     QCOMPARE(form->ListView1()->RowCount(), std::size_t{0});
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
   }
 
   void pointerFollowsTheButtonsUnlessWaiting() {
@@ -195,8 +179,9 @@ class TestForm1 : public QObject {
     QCOMPARE(form->Pointer().Get(), platform::kPointerDefault);
 
     form->Pointer().Set(platform::kPointerWait);
-    for (QWidget* over : {static_cast<QWidget*>(form->PushButton2()), static_cast<QWidget*>(form->Frame1()),
-                          static_cast<QWidget*>(form.get()), form->ListView1()->viewport()}) {
+    for (QWidget* over :
+         {static_cast<QWidget*>(form->PushButton2()), static_cast<QWidget*>(form->Frame1()),
+          static_cast<QWidget*>(form.get()), form->ListView1()->viewport()}) {
       MoveOver(over);
       QCOMPARE(form->Pointer().Get(), platform::kPointerWait);
     }
@@ -208,32 +193,40 @@ class TestForm1 : public QObject {
   }
 
   void handPointerComesFromTheProgramFolder() {
-    WriteProgramFile("HAND-M.CUR", CursorFileBytes());
+    QVERIFY(testsupport::WriteFile(m_fixture.ProgramFile(QStringLiteral("HAND-M.CUR")),
+                                   CursorFileBytes()));
     auto form = MakeForm();
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
     MoveOver(form->PushButton2());
     QCOMPARE(form->cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(form->cursor().hotSpot(), QPoint(3, 2));
   }
 
   void unreadableHandPointerIsReportedAndStartUpGoesOn() {
-    WriteProgramFile("HAND-M.CUR", "not a picture");
+    QVERIFY(testsupport::WriteFile(m_fixture.ProgramFile(QStringLiteral("HAND-M.CUR")),
+                                   "not a picture"));
     auto form = MakeForm();
-    QCOMPARE(m_dialogs.ErrorReports(),
+    QCOMPARE(m_fixture.dialogs.ErrorReports(),
              (std::vector<std::string>{platform::ErrorReport::Text(
-                 "Invalid picture", "in Brackwater2021/08/31.Form1.Form_Load ", 108, "help@tessaline.example")}));
-    QCOMPARE(form->ListView1()->Model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("File(s)"));
+                 "Invalid picture", "in Brackwater2021/08/31.Form1.Form_Load ", 108,
+                 "help@tessaline.example")}));
+    QCOMPARE(form->ListView1()->Model().headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("File(s)"));
   }
 
   void unreadableSettingsAreReportedAtStartUp() {
-    m_settings.readFailure = platform::Failure(platform::kErrPermissionDenied, "Permission denied");
+    m_fixture.settings.readFailure =
+        platform::Failure(platform::kErrPermissionDenied, "Permission denied");
     auto form = MakeForm();
     const std::string location = "in Brackwater2021/08/31.Form1.Form_Load ";
-    QCOMPARE(m_dialogs.ErrorReports(),
-             (std::vector<std::string>{
-                 platform::ErrorReport::Text("Permission denied", location, 110, "help@tessaline.example"),
-                 platform::ErrorReport::Text("Permission denied", location, 126, "help@tessaline.example"),
-                 platform::ErrorReport::Text("Permission denied", location, 132, "help@tessaline.example")}));
+    QCOMPARE(
+        m_fixture.dialogs.ErrorReports(),
+        (std::vector<std::string>{platform::ErrorReport::Text("Permission denied", location, 110,
+                                                              "help@tessaline.example"),
+                                  platform::ErrorReport::Text("Permission denied", location, 126,
+                                                              "help@tessaline.example"),
+                                  platform::ErrorReport::Text("Permission denied", location, 132,
+                                                              "help@tessaline.example")}));
     QCOMPARE(form->windowTitle(), QStringLiteral("Tessaline Works"));
   }
 
@@ -269,7 +262,7 @@ class TestForm1 : public QObject {
     auto form = MakeForm();
     form->show();
     QVERIFY(form->close());
-    QCOMPARE(m_endProcessCalls, 1);
+    QCOMPARE(m_fixture.endProcessCalls, 1);
   }
 };
 

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -11,12 +10,12 @@
 
 #include "app/application.h"
 #include "app/form1.h"
-#include "fakes/fake_dialogs.h"
-#include "fakes/fake_settings_store.h"
-#include "fakes/fake_shell.h"
-#include "platform/posix/posix_file_system.h"
+#include "support/test_files.h"
+#include "support/window_fixture.h"
 
 using namespace tessaline;
+using testsupport::FileDrag;
+using testsupport::PathBytes;
 using Rows = std::vector<std::string>;
 
 Q_DECLARE_METATYPE(Rows)
@@ -26,20 +25,6 @@ namespace {
 
 // Between the two screen heights where a row drag scrolls the list.
 constexpr int kQuietScreenY = 330;
-
-std::string Std(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// A drag from a file manager: an uri-list of percent-encoded file URLs.
-std::unique_ptr<QMimeData> FileDrag(const std::vector<std::string>& paths) {
-  QByteArray list;
-  for (const std::string& path : paths) {
-    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
-    list += "file://" + bytes.toPercentEncoding("/") + "\r\n";
-  }
-  auto data = std::make_unique<QMimeData>();
-  data->setData(QStringLiteral("text/uri-list"), list);
-  return data;
-}
 
 // Enter, move and drop, as the platform delivers them to the widget under
 // the pointer. Answers whether the drop was taken.
@@ -62,23 +47,11 @@ bool Drop(QWidget* target, const QMimeData* data) {
 class TestForm1List : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> m_programFolder;
+  testsupport::WindowFixture m_fixture;
   std::unique_ptr<QTemporaryDir> m_data;
-  fakes::FakeSettingsStore m_settings;
-  fakes::FakeDialogs m_dialogs;
-  fakes::FakeShell m_shell;
-  platform::posix::PosixFileSystem m_files;
 
   std::unique_ptr<app::Form1> MakeForm() {
-    app::Form1Options options;
-    options.settings = &m_settings;
-    options.dialogs = &m_dialogs;
-    options.files = &m_files;
-    options.shell = &m_shell;
-    options.programFolder = Std(m_programFolder->path());
-    options.supportAddress = "help@tessaline.example";
-    options.endProcess = [] {};
-    auto form = std::make_unique<app::Form1>(options);
+    auto form = std::make_unique<app::Form1>(m_fixture.Options({.shell = true}));
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
     return form;
@@ -89,12 +62,14 @@ class TestForm1List : public QObject {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     for (int i = 4; i < 28; ++i) image.setPixel(i, 16, qRgba(0, 0, 0, 255));
-    QImageWriter writer(m_programFolder->filePath(QStringLiteral("drag.ico")), "ico");
+    QImageWriter writer(m_fixture.ProgramFile(QStringLiteral("drag.ico")), "ico");
     QVERIFY(writer.write(image));
   }
 
   // Built from bytes: a name need not be UTF-8.
-  std::string DataPath(const char* relative) const { return Std(m_data->path()) + "/" + relative; }
+  std::string DataPath(const char* relative) const {
+    return PathBytes(m_data->path()) + "/" + relative;
+  }
 
   static void MakeFile(const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -120,19 +95,16 @@ class TestForm1List : public QObject {
 
  private slots:
   void init() {
-    m_programFolder = std::make_unique<QTemporaryDir>();
     m_data = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_programFolder->isValid() && m_data->isValid());
-    m_settings = fakes::FakeSettingsStore();
-    m_dialogs = fakes::FakeDialogs();
-    m_shell.cursor = {400, kQuietScreenY};
+    QVERIFY(m_fixture.Reset() && m_data->isValid());
+    m_fixture.shell.cursor = {400, kQuietScreenY};
   }
 
   // QTemporaryDir reads names as text and cannot remove one that is not
   // UTF-8; the bytes-based removal can.
   void cleanup() {
     std::error_code ignored;
-    std::filesystem::remove_all(Std(m_data->path()), ignored);
+    std::filesystem::remove_all(PathBytes(m_data->path()), ignored);
     m_data->setAutoRemove(false);
     m_data.reset();
   }
@@ -153,13 +125,13 @@ class TestForm1List : public QObject {
     const std::string hidden = DataPath(".hidden");
     const std::string notUtf8 = DataPath("caf\xE9.txt");
     for (const std::string& path : {b, a, hidden, notUtf8}) MakeFile(path);
-    const std::string doubled = Std(m_data->path()) + "//b.txt";
+    const std::string doubled = PathBytes(m_data->path()) + "//b.txt";
 
     auto drag = FileDrag({b, a, hidden, notUtf8, doubled});
     QVERIFY(Drop(form->ListView1()->viewport(), drag.get()));
     QTRY_COMPARE(form->ListView1()->RowCount(), std::size_t{5});
     QCOMPARE(RowsOf(*form->ListView1()), (Rows{b, a, hidden, notUtf8, doubled}));
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
   }
 
   void droppedFolderAddsItsTreeThroughTheAdmissionRule() {
@@ -176,7 +148,7 @@ class TestForm1List : public QObject {
     QTRY_COMPARE(form->ListView1()->RowCount(), std::size_t{3});
     QCOMPARE(RowsOf(*form->ListView1()), (Rows{DataPath("tree/a.txt"), DataPath("tree/sub/b.txt"),
                                                DataPath("tree/sub/deeper/c.txt")}));
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
   }
 
   void droppedFoldersCountAnEmptyOneAndAVanishedPath() {
@@ -192,7 +164,7 @@ class TestForm1List : public QObject {
     QTRY_COMPARE(form->ListView1()->RowCount(), std::size_t{4});
     QCOMPARE(RowsOf(*form->ListView1()), (Rows{DataPath("one/x.txt"), DataPath("one/s/y.txt"),
                                                DataPath("loose.txt"), DataPath("two/z.txt")}));
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
   }
 
   void dropDuringABusyWindowStillAdds() {
@@ -285,7 +257,7 @@ class TestForm1List : public QObject {
     QTest::mouseMove(list.viewport(), RowPoint(list, 2));
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, RowPoint(list, 2));
     QCOMPARE(RowsOf(list), (Rows{"/d/2", "/d/1"}));
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
   }
 
   void dragScrollsByTheScreenHeightOfThePointer() {
@@ -307,14 +279,14 @@ class TestForm1List : public QObject {
     }
     QVERIFY(lastShown > 2 && lastShown < 40);
     QTest::mousePress(viewport, Qt::LeftButton, {}, RowPoint(list, lastShown - 1));
-    m_shell.cursor.y = 600;
+    m_fixture.shell.cursor.y = 600;
     QTest::mouseMove(viewport, RowPoint(list, lastShown));
     QVERIFY(list.HitTest(5, 1) > 1);
     QVERIFY(
         !viewport->rect().intersected(list.visualRect(list.Model().index(lastShown, 0))).isEmpty());
 
     // And back up: with the pointer high on the screen the row above comes.
-    m_shell.cursor.y = 10;
+    m_fixture.shell.cursor.y = 10;
     const int top = static_cast<int>(list.HitTest(5, 1));
     QTest::mouseMove(viewport, RowPoint(list, top + 1));  // exchange with a row in sight
     QTest::mouseMove(viewport, RowPoint(list, top));
@@ -350,7 +322,7 @@ class TestForm1List : public QObject {
     }
     QCOMPARE(RowsOf(list), expected);
     QCOMPARE(list.Model().rowCount(), static_cast<int>(expected.size()));
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
   }
 
   void deleteOnAnEmptyListOrWithoutSelectionDoesNothing() {
@@ -363,7 +335,7 @@ class TestForm1List : public QObject {
     Fill(list, {"/d/1", "/d/2"});
     QTest::keyClick(&list, Qt::Key_Delete);
     QCOMPARE(RowsOf(list), (Rows{"/d/1", "/d/2"}));
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
   }
 };
 

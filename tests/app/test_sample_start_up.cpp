@@ -1,25 +1,22 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 
 #include "app/application.h"
 #include "app/form1.h"
-#include "fakes/fake_dialogs.h"
 #include "fakes/fake_event_loop.h"
 #include "fakes/fake_settings_store.h"
-#include "fakes/fake_shell.h"
 #include "platform/error_report.h"
-#include "platform/posix/posix_file_system.h"
 #include "samples/scramble.h"
+#include "support/window_fixture.h"
 
 using namespace tessaline;
+using testsupport::kSupportAddress;
 
 namespace {
 
-constexpr char kSupportAddress[] = "help@tessaline.example";
 constexpr char kFormLoad[] = "in Brackwater2021/08/31.Form1.Form_Load ";
 
 // Settings that refuse to store the sample list, as a full or read-only
@@ -55,47 +52,36 @@ std::string Unscramble(const std::string& stored) {
 class TestSampleStartUp : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> m_programFolder;
+  testsupport::WindowFixture m_fixture;
+  // Settings of its own rather than the fixture's: a test swaps in a store
+  // that refuses to write.
   std::unique_ptr<fakes::FakeSettingsStore> m_settings;
-  fakes::FakeDialogs m_dialogs;
-  fakes::FakeShell m_shell;
-  platform::posix::PosixFileSystem m_files;
-
-  std::string ProgramFolder() const {
-    return QFile::encodeName(m_programFolder->path()).toStdString();
-  }
 
   // The program folder gets a copy of the product's own sample files; the
   // test renames only the copy.
   void CopySamples() {
     const QDir from(QStringLiteral(TESSALINE_SUPPORT_DIR "/Samples"));
     QVERIFY(from.exists());
-    QVERIFY(QDir().mkpath(m_programFolder->filePath(QStringLiteral("Samples"))));
+    QVERIFY(QDir().mkpath(m_fixture.ProgramFile(QStringLiteral("Samples"))));
     for (const QString& name : from.entryList(QDir::Files)) {
       QVERIFY(QFile::copy(from.filePath(name),
-                          m_programFolder->filePath(QStringLiteral("Samples/") + name)));
+                          m_fixture.ProgramFile(QStringLiteral("Samples/") + name)));
     }
   }
 
   std::vector<std::string> SamplePaths(const QString& suffix = QStringLiteral("*.txt")) const {
     std::vector<std::string> paths;
-    const QDir samples(m_programFolder->filePath(QStringLiteral("Samples")));
+    const QDir samples(m_fixture.ProgramFile(QStringLiteral("Samples")));
     for (const QString& name : samples.entryList({suffix}, QDir::Files)) {
-      paths.push_back(ProgramFolder() + "/Samples/" + QFile::encodeName(name).toStdString());
+      paths.push_back(m_fixture.ProgramFolder() + "/Samples/" + testsupport::PathBytes(name));
     }
     std::sort(paths.begin(), paths.end());
     return paths;
   }
 
   std::unique_ptr<app::Form1> MakeForm() {
-    app::Form1Options options;
+    app::Form1Options options = m_fixture.Options({.shell = true});
     options.settings = m_settings.get();
-    options.dialogs = &m_dialogs;
-    options.shell = &m_shell;
-    options.files = &m_files;
-    options.programFolder = ProgramFolder();
-    options.supportAddress = kSupportAddress;
-    options.endProcess = [] {};
     return std::make_unique<app::Form1>(options);
   }
 
@@ -107,11 +93,8 @@ class TestSampleStartUp : public QObject {
 
  private slots:
   void init() {
-    m_programFolder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_programFolder->isValid());
+    QVERIFY(m_fixture.Reset());
     m_settings = std::make_unique<fakes::FakeSettingsStore>();
-    m_dialogs = fakes::FakeDialogs();
-    m_shell = fakes::FakeShell();
   }
 
   void snapshotIsWrittenOnlyWhenEmptyOrAbsent_data() {
@@ -135,7 +118,7 @@ class TestSampleStartUp : public QObject {
 
     auto form = MakeForm();
 
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
     QCOMPARE(SnapshotWrites(), std::size_t(writes));
     if (writes == 0) {
       QCOMPARE(m_settings->values.at("Snapshot"), storedValue.toStdString());
@@ -156,7 +139,7 @@ class TestSampleStartUp : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
     QCOMPARE(
-        m_dialogs.ErrorReports(),
+        m_fixture.dialogs.ErrorReports(),
         (std::vector<std::string>{
             platform::ErrorReport::Text("Permission denied", kFormLoad, 110, kSupportAddress),
             platform::ErrorReport::Text("Permission denied", kFormLoad, 126, kSupportAddress)}));
@@ -176,7 +159,7 @@ class TestSampleStartUp : public QObject {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
-    m_dialogs.messageAnswers = {platform::MessageAnswer::Yes};
+    m_fixture.dialogs.messageAnswers = {platform::MessageAnswer::Yes};
     QTest::mouseClick(form->PushButton5(), Qt::LeftButton);
 
     std::vector<std::string> rows;
@@ -185,14 +168,16 @@ class TestSampleStartUp : public QObject {
     }
     std::sort(rows.begin(), rows.end());
     QCOMPARE(rows, samples);
-    QCOMPARE(m_shell.openedFolders, std::vector<std::string>{ProgramFolder() + "/Samples/"});
+    QCOMPARE(m_fixture.shell.openedFolders,
+             std::vector<std::string>{m_fixture.ProgramFolder() + "/Samples/"});
     QCOMPARE(form->Text1()->text(), QStringLiteral("csv"));
     QCOMPARE(m_settings->values.at("New Extension"), std::string("csv"));
-    QVERIFY(m_dialogs.ErrorReports().empty());
+    QVERIFY(m_fixture.dialogs.ErrorReports().empty());
 
     QTest::mouseClick(form->PushButton2(), Qt::LeftButton);
-    QTRY_VERIFY(!m_dialogs.messages.empty() && m_dialogs.messages.back().text == "Done.");
-    QVERIFY(m_dialogs.ErrorReports().empty());
+    QTRY_VERIFY(!m_fixture.dialogs.messages.empty() &&
+                m_fixture.dialogs.messages.back().text == "Done.");
+    QVERIFY(m_fixture.dialogs.ErrorReports().empty());
     QCOMPARE(SamplePaths(QStringLiteral("*.txt")), std::vector<std::string>{});
     QCOMPARE(SamplePaths(QStringLiteral("*.csv")).size(), samples.size());
   }

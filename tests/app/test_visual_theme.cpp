@@ -1,62 +1,40 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/application.h"
 #include "app/form1.h"
 #include "app/skin_framework.h"
-#include "fakes/fake_dialogs.h"
-#include "fakes/fake_settings_store.h"
 #include "platform/error_report.h"
-#include "platform/posix/posix_file_system.h"
+#include "support/test_files.h"
+#include "support/window_fixture.h"
 
 using namespace tessaline;
+using testsupport::kSupportAddress;
+using testsupport::WriteFile;
 
 namespace {
 
 constexpr char kSheet[] = "QPushButton { border: 2px solid #8a6d3b; border-radius: 4px; }";
-constexpr char kSupportAddress[] = "help@tessaline.example";
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 }  // namespace
 
 class TestVisualTheme : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> m_programFolder;
-  fakes::FakeSettingsStore m_settings;
-  fakes::FakeDialogs m_dialogs;
-  platform::posix::PosixFileSystem m_files;
+  testsupport::WindowFixture m_fixture;
 
-  QString SkinPath() const { return m_programFolder->filePath(QStringLiteral("x/o.cjs")); }
+  QString SkinPath() const { return m_fixture.ProgramFile(QStringLiteral("x/o.cjs")); }
 
   std::unique_ptr<app::Form1> MakeForm() {
-    app::Form1Options options;
-    options.settings = &m_settings;
-    options.dialogs = &m_dialogs;
-    options.files = &m_files;
-    options.programFolder = QFile::encodeName(m_programFolder->path()).toStdString();
-    options.supportAddress = kSupportAddress;
-    options.endProcess = [] {};
-    return std::make_unique<app::Form1>(options);
+    return std::make_unique<app::Form1>(m_fixture.Options());
   }
 
  private slots:
-  void init() {
-    m_programFolder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_programFolder->isValid());
-    m_settings = fakes::FakeSettingsStore();
-    m_dialogs = fakes::FakeDialogs();
-  }
+  void init() { QVERIFY(m_fixture.Reset()); }
 
   void theSkinFileDecidesTheLook_data() {
     QTest::addColumn<QByteArray>("setup");
@@ -75,8 +53,8 @@ class TestVisualTheme : public QObject {
     QFETCH(QByteArray, setup);
     QFETCH(bool, buttonFace);
     QFETCH(bool, skinned);
-    const QString elsewhere = m_programFolder->filePath(QStringLiteral("elsewhere"));
-    QVERIFY(QDir().mkpath(m_programFolder->filePath(QStringLiteral("x"))));
+    const QString elsewhere = m_fixture.ProgramFile(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(m_fixture.ProgramFile(QStringLiteral("x"))));
     if (setup == "folder") {
       QVERIFY(QDir().mkpath(SkinPath()));
     } else if (setup == "link-to-folder") {
@@ -85,7 +63,7 @@ class TestVisualTheme : public QObject {
     } else if (setup == "broken-link") {
       QVERIFY(QFile::link(elsewhere, SkinPath()));
     } else if (setup == "dot-named") {
-      QVERIFY(WriteFile(m_programFolder->filePath(QStringLiteral("x/.o.cjs")), kSheet));
+      QVERIFY(WriteFile(m_fixture.ProgramFile(QStringLiteral("x/.o.cjs")), kSheet));
     } else if (setup == "file") {
       QVERIFY(WriteFile(SkinPath(), kSheet));
     } else if (setup == "link-to-file") {
@@ -99,7 +77,7 @@ class TestVisualTheme : public QObject {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
     const QColor background = buttonFace ? ButtonFace() : QColor(Qt::white);
     QCOMPARE(form->palette().color(QPalette::Window), background);
     QCOMPARE(form->Frame1()->palette().color(QPalette::Window), background);
@@ -123,7 +101,7 @@ class TestVisualTheme : public QObject {
     auto plain = MakeForm();
     QVERIFY(WriteFile(SkinPath(), "QToolTip { color: #102030; }"));
     auto themed = MakeForm();
-    QVERIFY(m_dialogs.messages.empty());
+    QVERIFY(m_fixture.dialogs.messages.empty());
     QCOMPARE(themed->palette().color(QPalette::Window), ButtonFace());
 
     const auto colour = [](QWidget* widget, QPalette::ColorRole role) {
@@ -171,8 +149,8 @@ class TestVisualTheme : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
     const std::string description =
-        "The skin file " + QFile::encodeName(SkinPath()).toStdString() + " " + why.toStdString();
-    QCOMPARE(m_dialogs.ErrorReports(),
+        "The skin file " + testsupport::PathBytes(SkinPath()) + " " + why.toStdString();
+    QCOMPARE(m_fixture.dialogs.ErrorReports(),
              std::vector<std::string>{platform::ErrorReport::Text(
                  description, "in Brackwater2021/08/31.Form1.Form_Load ", 102, kSupportAddress)});
     QCOMPARE(form->palette().color(QPalette::Window), ButtonFace());
@@ -194,12 +172,12 @@ class TestVisualTheme : public QObject {
     skin.LoadSkin(SkinPath(), QString());
 
     // A failed load leaves the skin loaded before it in place.
-    const QString bad = m_programFolder->filePath(QStringLiteral("bad.cjs"));
+    const QString bad = m_fixture.ProgramFile(QStringLiteral("bad.cjs"));
     QVERIFY(WriteFile(bad, "{{"));
     QVERIFY_THROWS_EXCEPTION(platform::Failure, skin.LoadSkin(bad, QString()));
     QVERIFY_THROWS_EXCEPTION(
         platform::Failure,
-        skin.LoadSkin(m_programFolder->filePath(QStringLiteral("missing.cjs")), QString()));
+        skin.LoadSkin(m_fixture.ProgramFile(QStringLiteral("missing.cjs")), QString()));
     QCOMPARE(skin.StyleSheet(), QString::fromUtf8(kSheet));
 
     skin.SetApplyOptions(6);

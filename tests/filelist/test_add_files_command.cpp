@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "fakes/fake_services.h"
 #include "filelist/add_files_command.h"
 #include "platform/qt/qt_dialogs.h"
+#include "support/test_files.h"
 
 using namespace tessaline;
 
@@ -57,11 +57,6 @@ void WhenDialogShows(const std::function<void(QFileDialog&)>& act) {
     });
     if (shown) act(*dialog);
   });
-}
-
-void Write(const QString& path) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
 }  // namespace
@@ -214,7 +209,7 @@ class TestAddFilesCommand : public QObject {
   void realDialog() {
     QTemporaryDir folder;
     for (const char* name : {"README", "a.txt", "b c.txt"}) {
-      Write(folder.filePath(QString::fromUtf8(name)));
+      QVERIFY(testsupport::WriteFile(folder.filePath(QString::fromUtf8(name))));
     }
     QWidget owner;
     owner.show();
@@ -222,7 +217,7 @@ class TestAddFilesCommand : public QObject {
     platform::OpenFileDialogSettings settings;
     settings.title = "Add File(s) - Hold Ctrl to select multiple files";
     settings.filter = "All Files (*.*)|*.*";
-    const std::string path = QFile::encodeName(folder.path()).toStdString();
+    const std::string path = testsupport::PathBytes(folder.path());
     const std::string expected = path + std::string("\0README\0b c.txt", 15);
     settings.maxFileSize = expected.size();
 

@@ -9,9 +9,12 @@
 #include "platform/failure.h"
 #include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_file_system.h"
+#include "support/test_files.h"
 
 using namespace tessaline;
 using platform::posix::FileIdentity;
+using testsupport::ReadAll;
+using testsupport::WriteFile;
 
 namespace {
 
@@ -145,17 +148,6 @@ platform::Failure Caught(FakeRenameCalls& calls, const std::string& from, const 
     return failure;
   }
   return platform::Failure(-1, "no failure");
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
 }
 
 }  // namespace
@@ -310,13 +302,11 @@ class TestNoReplaceRename : public QObject {
   void realFileSystem() {
     QTemporaryDir folder;
     const auto path = [&](const char* name) { return folder.filePath(QString::fromUtf8(name)); };
-    const auto bytes = [&](const char* name) {
-      return QFile::encodeName(path(name)).toStdString();
-    };
-    Write(path("a.txt"), "old a");
-    Write(path("a.csv"), "existing csv");
-    Write(path("b.txt"), "old b");
-    Write(path("photo.JPG"), "picture");
+    const auto bytes = [&](const char* name) { return testsupport::PathBytes(path(name)); };
+    QVERIFY(WriteFile(path("a.txt"), "old a"));
+    QVERIFY(WriteFile(path("a.csv"), "existing csv"));
+    QVERIFY(WriteFile(path("b.txt"), "old b"));
+    QVERIFY(WriteFile(path("photo.JPG"), "picture"));
     platform::posix::PosixFileSystem files;
 
     files.Rename(bytes("b.txt"), bytes("b.csv"));

@@ -6,13 +6,13 @@
 #include <QTest>
 
 #include "app/form1.h"
-#include "fakes/fake_dialogs.h"
-#include "fakes/fake_event_loop.h"
-#include "fakes/fake_settings_store.h"
-#include "platform/posix/posix_file_system.h"
 #include "platform/qt/progress_bar_control.h"
+#include "support/test_files.h"
+#include "support/window_fixture.h"
 
 using namespace tessaline;
+using testsupport::ReadAll;
+using testsupport::WriteFile;
 
 namespace {
 
@@ -22,17 +22,6 @@ struct Shown {
   int pointer;
   friend bool operator==(const Shown&, const Shown&) = default;
 };
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
 
 class PaintCounter : public QObject {
  public:
@@ -49,29 +38,17 @@ class PaintCounter : public QObject {
 class TestRenameWindow : public QObject {
   Q_OBJECT
 
-  QTemporaryDir m_programFolder;
+  testsupport::WindowFixture m_fixture;
   QTemporaryDir m_files;
-  fakes::FakeSettingsStore m_settings;
-  fakes::FakeDialogs m_dialogs;
-  fakes::FakeEventLoop m_eventLoop;
-  platform::posix::PosixFileSystem m_fileSystem;
 
   std::unique_ptr<app::Form1> MakeForm() {
-    app::Form1Options options;
-    options.settings = &m_settings;
-    options.dialogs = &m_dialogs;
-    options.files = &m_fileSystem;
-    options.eventLoop = &m_eventLoop;
-    options.programFolder = QFile::encodeName(m_programFolder.path()).toStdString();
-    options.supportAddress = "help@tessaline.example";
-    options.endProcess = [] {};
-    auto form = std::make_unique<app::Form1>(options);
+    auto form = std::make_unique<app::Form1>(m_fixture.Options({.eventLoop = true}));
     form->show();
     return form;
   }
 
   std::string PathOf(const char* name) const {
-    return QFile::encodeName(m_files.filePath(QString::fromUtf8(name))).toStdString();
+    return testsupport::PathBytes(m_files.filePath(QString::fromUtf8(name)));
   }
 
   QStringList FileNames() const {
@@ -80,22 +57,19 @@ class TestRenameWindow : public QObject {
 
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
-    for (const auto& message : m_dialogs.messages) texts.push_back(message.text);
+    for (const auto& message : m_fixture.dialogs.messages) texts.push_back(message.text);
     return texts;
   }
 
  private slots:
   void init() {
-    m_settings = fakes::FakeSettingsStore();
-    m_dialogs = fakes::FakeDialogs();
-    m_eventLoop.yields = 0;
-    m_eventLoop.onYield = nullptr;
+    QVERIFY(m_fixture.Reset());
     for (const QString& name : FileNames()) QFile::remove(m_files.filePath(name));
   }
 
   void fourFilesRenamedWithProgressThenDone() {
     for (const char* name : {"a.txt", "b.txt", "notes", "c.csv"}) {
-      Write(m_files.filePath(QString::fromUtf8(name)), name);
+      QVERIFY(WriteFile(m_files.filePath(QString::fromUtf8(name)), name));
     }
     auto form = MakeForm();
     for (const char* name : {"a.txt", "b.txt", "notes", "c.csv"})
@@ -103,7 +77,7 @@ class TestRenameWindow : public QObject {
     form->Text1()->SetText("csv");
     auto* bar = form->ProgressBar1();
     std::vector<Shown> shown;
-    m_eventLoop.onYield = [&](std::size_t) {
+    m_fixture.eventLoop.onYield = [&](std::size_t) {
       shown.push_back({bar->Value(), bar->accessibleName(), form->Pointer().Get()});
     };
 
@@ -126,14 +100,14 @@ class TestRenameWindow : public QObject {
     QCOMPARE(bar->accessibleName(), QStringLiteral("Progress Bar"));
     QCOMPARE(form->Pointer().Get(), platform::kPointerDefault);
     QCOMPARE(Messages(), std::vector<std::string>{"Done."});
-    QCOMPARE(m_dialogs.messages.front().title, std::string("Tessaline"));
-    QCOMPARE(m_dialogs.messages.front().icon, platform::MessageIcon::None);
+    QCOMPARE(m_fixture.dialogs.messages.front().title, std::string("Tessaline"));
+    QCOMPARE(m_fixture.dialogs.messages.front().icon, platform::MessageIcon::None);
   }
 
   void existingTargetKeepsBothFiles() {
-    Write(m_files.filePath(QStringLiteral("a.txt")), "listed");
-    Write(m_files.filePath(QStringLiteral("a.csv")), "already there");
-    Write(m_files.filePath(QStringLiteral("b.txt")), "b");
+    QVERIFY(WriteFile(m_files.filePath(QStringLiteral("a.txt")), "listed"));
+    QVERIFY(WriteFile(m_files.filePath(QStringLiteral("a.csv")), "already there"));
+    QVERIFY(WriteFile(m_files.filePath(QStringLiteral("b.txt")), "b"));
     auto form = MakeForm();
     form->ListView1()->AddRow(PathOf("a.txt"));
     form->ListView1()->AddRow(PathOf("b.txt"));
@@ -144,7 +118,7 @@ class TestRenameWindow : public QObject {
     QCOMPARE(ReadAll(m_files.filePath(QStringLiteral("a.txt"))), QByteArray("listed"));
     QCOMPARE(ReadAll(m_files.filePath(QStringLiteral("a.csv"))), QByteArray("already there"));
     QCOMPARE(ReadAll(m_files.filePath(QStringLiteral("b.csv"))), QByteArray("b"));
-    const std::vector<std::string> reports = m_dialogs.ErrorReports();
+    const std::vector<std::string> reports = m_fixture.dialogs.ErrorReports();
     QCOMPARE(reports.size(), std::size_t{1});
     QVERIFY(reports.front().starts_with(
         "File exists\r\nin Brackwater2021/08/31.Form1.PushButton2_Click at line 124\r\r"));
@@ -154,12 +128,12 @@ class TestRenameWindow : public QObject {
   // Clear List, Delete and a second Start, each clicked during a run.
   void clicksDuringTheRun() {
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
-      Write(m_files.filePath(QString::fromUtf8(name)), name);
+      QVERIFY(WriteFile(m_files.filePath(QString::fromUtf8(name)), name));
     auto form = MakeForm();
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) form->ListView1()->AddRow(PathOf(name));
     form->Text1()->SetText("csv");
     form->ListView1()->SelectRow(3);
-    m_eventLoop.onYield = [&](std::size_t yield) {
+    m_fixture.eventLoop.onYield = [&](std::size_t yield) {
       if (yield < 2) return;
       form->PushButton3()->click();
       form->ListView1()->setFocus();
@@ -169,7 +143,7 @@ class TestRenameWindow : public QObject {
 
     form->PushButton2()->click();
 
-    QCOMPARE(m_eventLoop.yields, std::size_t{3});
+    QCOMPARE(m_fixture.eventLoop.yields, std::size_t{3});
     QCOMPARE(form->ListView1()->RowCount(), std::size_t{3});
     QCOMPARE(FileNames(), (QStringList{QStringLiteral("a.csv"), QStringLiteral("b.csv"),
                                        QStringLiteral("c.csv")}));

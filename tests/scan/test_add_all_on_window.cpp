@@ -5,47 +5,37 @@
 #include <QTest>
 
 #include "app/form1.h"
-#include "fakes/fake_dialogs.h"
-#include "fakes/fake_event_loop.h"
-#include "fakes/fake_settings_store.h"
+#include "support/test_files.h"
+#include "support/window_fixture.h"
 
 using namespace tessaline;
 
 class TestAddAllOnWindow : public QObject {
   Q_OBJECT
 
-  QTemporaryDir m_programFolder;
+  testsupport::WindowFixture m_fixture;
   QTemporaryDir m_tree;
 
  private slots:
   void initTestCase() {
-    QVERIFY(m_programFolder.isValid() && m_tree.isValid());
+    QVERIFY(m_fixture.Reset() && m_tree.isValid());
     QVERIFY(QDir(m_tree.path()).mkpath(QStringLiteral("sub")));
     for (const char* name : {"a.txt", "sub/b.txt", "sub/c.doc"}) {
-      QFile file(m_tree.filePath(QString::fromUtf8(name)));
-      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(testsupport::WriteFile(m_tree.filePath(QString::fromUtf8(name))));
     }
   }
 
   void buttonScansWithTheWaitPointerAndRestoresTheDefault() {
-    fakes::FakeSettingsStore settings;
-    fakes::FakeDialogs dialogs;
-    fakes::FakeEventLoop eventLoop;
-    app::Form1Options options;
-    options.settings = &settings;
-    options.dialogs = &dialogs;
-    options.eventLoop = &eventLoop;
-    options.programFolder = QFile::encodeName(m_programFolder.path()).toStdString();
-    app::Form1 form(options);
+    app::Form1 form(m_fixture.Options({.eventLoop = true}));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    const std::string tree = QFile::encodeName(m_tree.path()).toStdString();
-    dialogs.inputResults.push_back("txt");
-    dialogs.browseResults.push_back(tree);
+    const std::string tree = testsupport::PathBytes(m_tree.path());
+    m_fixture.dialogs.inputResults.push_back("txt");
+    m_fixture.dialogs.browseResults.push_back(tree);
     std::vector<Qt::CursorShape> shapes;
     std::vector<int> pointers;
-    eventLoop.onYield = [&](std::size_t) {
+    m_fixture.eventLoop.onYield = [&](std::size_t) {
       shapes.push_back(form.cursor().shape());
       pointers.push_back(form.Pointer().Get());
     };
@@ -59,9 +49,9 @@ class TestAddAllOnWindow : public QObject {
     QCOMPARE(form.ListView1()->RowCount(), std::size_t{2});
     QCOMPARE(form.ListView1()->RowText(1), tree + "/a.txt");
     QCOMPARE(form.ListView1()->RowText(2), tree + "/sub/b.txt");
-    QCOMPARE(dialogs.prompts.at(0).title, std::string("Tessaline"));
-    QCOMPARE(settings.values.at("LastFolder"), tree);
-    QVERIFY(dialogs.messages.empty());
+    QCOMPARE(m_fixture.dialogs.prompts.at(0).title, std::string("Tessaline"));
+    QCOMPARE(m_fixture.settings.values.at("LastFolder"), tree);
+    QVERIFY(m_fixture.dialogs.messages.empty());
   }
 };
 

@@ -13,8 +13,10 @@
 #include <functional>
 
 #include "platform/qt/qt_dialogs.h"
+#include "support/test_files.h"
 
 using namespace tessaline;
+using testsupport::PathBytes;
 
 namespace {
 
@@ -33,8 +35,6 @@ void WhenShown(std::function<void(T&)> act) {
   });
   timer->start();
 }
-
-std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -66,7 +66,8 @@ class TestFolderDialogs : public QObject {
       QCOMPARE(dialog.directory().absolutePath(), start);
       static_cast<QDialog&>(dialog).accept();
     });
-    QCOMPARE(dialogs.BrowseForFolder("Please select folder:", Bytes(start) + "/"), Bytes(start));
+    QCOMPARE(dialogs.BrowseForFolder("Please select folder:", PathBytes(start) + "/"),
+             PathBytes(start));
     QVERIFY(seen);
   }
 
@@ -77,8 +78,8 @@ class TestFolderDialogs : public QObject {
       dialog.setDirectory(start + QStringLiteral("/2024"));
       static_cast<QDialog&>(dialog).accept();
     });
-    QCOMPARE(dialogs.BrowseForFolder("Please select folder:", Bytes(start)),
-             Bytes(start + QStringLiteral("/2024")));
+    QCOMPARE(dialogs.BrowseForFolder("Please select folder:", PathBytes(start)),
+             PathBytes(start + QStringLiteral("/2024")));
   }
 
   void chooserGivesTheRootAsASingleSeparator() {
@@ -107,7 +108,7 @@ class TestFolderDialogs : public QObject {
       opened = dialog.directory().absolutePath();
       dialog.reject();
     });
-    QCOMPARE(dialogs.BrowseForFolder("Please select folder:", Bytes(start)), std::string());
+    QCOMPARE(dialogs.BrowseForFolder("Please select folder:", PathBytes(start)), std::string());
     QVERIFY(!opened.isEmpty());
     QVERIFY(opened != start);
     QVERIFY(QFileInfo(opened).isDir());
@@ -117,7 +118,8 @@ class TestFolderDialogs : public QObject {
   void chooserCancelGivesEmptyText() {
     platform::qt::QtDialogs dialogs(&m_owner);
     WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-    QCOMPARE(dialogs.BrowseForFolder("Please select folder:", Bytes(m_temp.path())), std::string());
+    QCOMPARE(dialogs.BrowseForFolder("Please select folder:", PathBytes(m_temp.path())),
+             std::string());
   }
 
   void inputBoxShowsPromptTitleAndSelectedText() {
