@@ -5,25 +5,24 @@
 // once and stats every entry, and a plain stat of every dropped path. Then
 // the row drag on a million rows: the time of one exchange at the top of the
 // list and at its end, which must not differ.
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "app/form1.h"
 #include "bench/bench_common.h"
+#include "bench/bench_tree.h"
 #include "tests/fakes/fake_dialogs.h"
 #include "tests/fakes/fake_settings_store.h"
+#include "tests/support/test_files.h"
 
 using namespace tessaline;
+using testsupport::FileDrag;
 
 namespace {
 
@@ -32,11 +31,6 @@ constexpr std::size_t kSubFolders = 100;
 constexpr std::size_t kFilesPerFolder = 10;
 constexpr std::size_t kListRows = 1'000'000;
 constexpr int kMoves = 20'000;
-
-void Touch(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-  if (fd >= 0) ::close(fd);
-}
 
 // Every folder below the top ones holds ten files; the top ones hold none.
 std::vector<std::string> BuildTree(const std::string& root) {
@@ -49,36 +43,11 @@ std::vector<std::string> BuildTree(const std::string& root) {
       ::mkdir(sub.c_str(), 0755);
       for (std::size_t f = 0; f < kFilesPerFolder; ++f) {
         files.push_back(sub + "/report-" + std::to_string(f) + ".txt");
-        Touch(files.back());
+        bench::Touch(files.back());
       }
     }
   }
   return files;
-}
-
-std::size_t ReferenceWalk(const std::string& root) {
-  std::vector<std::string> found;
-  std::deque<std::string> queue{root};
-  while (!queue.empty()) {
-    const std::string folder = std::move(queue.front());
-    queue.pop_front();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) continue;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "/" + entry->d_name;
-      struct stat info {};
-      if (::stat(path.c_str(), &info) != 0) continue;
-      if (S_ISDIR(info.st_mode)) {
-        queue.push_back(std::move(path));
-      } else {
-        found.push_back(std::move(path));
-      }
-    }
-    ::closedir(dir);
-  }
-  return found.size();
 }
 
 std::size_t ReferenceStats(const std::vector<std::string>& paths) {
@@ -88,17 +57,6 @@ std::size_t ReferenceStats(const std::vector<std::string>& paths) {
     if (::stat(path.c_str(), &info) == 0) kept.push_back(path);
   }
   return kept.size();
-}
-
-std::unique_ptr<QMimeData> FileDrag(const std::vector<std::string>& paths) {
-  QByteArray list;
-  for (const std::string& path : paths) {
-    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
-    list += "file://" + bytes.toPercentEncoding("/") + "\r\n";
-  }
-  auto data = std::make_unique<QMimeData>();
-  data->setData(QStringLiteral("text/uri-list"), list);
-  return data;
 }
 
 // From the drop event to every row in the list.
@@ -175,7 +133,7 @@ int main(int argc, char** argv) {
   form.show();
   QApplication::processEvents();
 
-  ReferenceWalk(root);  // warms the caches for everyone
+  bench::ReferenceWalk(root);  // warms the caches for everyone
   double walk = 1e9;
   double stats = 1e9;
   double folderDrop = 1e9;
@@ -186,7 +144,7 @@ int main(int argc, char** argv) {
   std::size_t fileRows = 0;
   for (int round = 0; round < 3; ++round) {
     start = bench::Clock::now();
-    walked = ReferenceWalk(root);
+    walked = bench::ReferenceWalk(root);
     walk = std::min(walk, bench::SecondsSince(start));
     start = bench::Clock::now();
     statted = ReferenceStats(files);

@@ -3,21 +3,18 @@
 // system, the real list and the real event loop (dialogs answered by the
 // harness). Reference, measured in the same run: a plain walk that reads
 // every folder once and stats every entry.
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <deque>
 #include <random>
 #include <vector>
 
 #include "app/form1.h"
 #include "bench/bench_common.h"
+#include "bench/bench_tree.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_event_loop.h"
 #include "tests/fakes/fake_dialogs.h"
@@ -29,11 +26,6 @@ namespace {
 constexpr std::size_t kFolders = 10'000;
 constexpr std::size_t kFilesPerFolder = 10;
 constexpr int kMaxDepth = 5;
-
-void Touch(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-  if (fd >= 0) ::close(fd);
-}
 
 // Folders hang off a random earlier folder no deeper than the limit, so the
 // tree is bushy near the top and long-armed below. Every tenth file is a
@@ -64,36 +56,10 @@ std::size_t BuildTree(const std::string& root) {
       } else if (n % 31 != 0) {
         name += kExtensions[n % 9];
       }
-      Touch(folders[f] + "/" + name);
+      bench::Touch(folders[f] + "/" + name);
     }
   }
   return textFiles;
-}
-
-// Reads every folder once, stats every entry, keeps the files' paths.
-std::size_t ReferenceWalk(const std::string& root, bool textOnly) {
-  std::vector<std::string> found;
-  std::deque<std::string> queue{root};
-  while (!queue.empty()) {
-    const std::string folder = std::move(queue.front());
-    queue.pop_front();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) continue;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "/" + entry->d_name;
-      struct stat info {};
-      if (::stat(path.c_str(), &info) != 0) continue;
-      if (S_ISDIR(info.st_mode)) {
-        queue.push_back(std::move(path));
-      } else if (!textOnly || name.ends_with(".txt")) {
-        found.push_back(std::move(path));
-      }
-    }
-    ::closedir(dir);
-  }
-  return found.size();
 }
 
 // The real yield, counted and timed, to tell what the event loop costs.
@@ -231,17 +197,17 @@ int main(int argc, char** argv) {
   form.show();
   QApplication::processEvents();
 
-  ReferenceWalk(root, false);  // warms the caches for everyone
+  bench::ReferenceWalk(root);  // warms the caches for everyone
   double reference = 1e9;
   double referenceText = 1e9;
   std::size_t referenceFiles = 0;
   std::size_t referenceTextFiles = 0;
   for (int round = 0; round < 3; ++round) {
     start = bench::Clock::now();
-    referenceFiles = ReferenceWalk(root, false);
+    referenceFiles = bench::ReferenceWalk(root);
     reference = std::min(reference, bench::SecondsSince(start));
     start = bench::Clock::now();
-    referenceTextFiles = ReferenceWalk(root, true);
+    referenceTextFiles = bench::ReferenceWalk(root, ".txt");
     referenceText = std::min(referenceText, bench::SecondsSince(start));
   }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the benchmarks over a generated folder tree share: making an empty
+// file, and the reference they are measured against.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaline::bench {
+
+// An empty file, made as cheaply as the system allows.
+inline void Touch(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+  if (fd >= 0) ::close(fd);
+}
+
+// The reference walk: reads every folder once, stats every entry, keeps the
+// paths of the files whose names end with `suffix` (every file when it is
+// empty). Answers how many it kept.
+inline std::size_t ReferenceWalk(const std::string& root, std::string_view suffix = {}) {
+  std::vector<std::string> found;
+  std::deque<std::string> queue{root};
+  while (!queue.empty()) {
+    const std::string folder = std::move(queue.front());
+    queue.pop_front();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) continue;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "/" + entry->d_name;
+      struct stat info {};
+      if (::stat(path.c_str(), &info) != 0) continue;
+      if (S_ISDIR(info.st_mode)) {
+        queue.push_back(std::move(path));
+      } else if (name.ends_with(suffix)) {
+        found.push_back(std::move(path));
+      }
+    }
+    ::closedir(dir);
+  }
+  return found.size();
+}
+
+}  // namespace tessaline::bench
