@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -116,7 +117,7 @@ class TimedFileSystem : public platform::FileSystem {
   platform::posix::PosixFileSystem m_files;
 
  public:
-  Cost attributes, openable, getFolder, listSubFolders, listFiles;
+  Cost attributes, openable, openableAttributes, getFolder, listSubFolders, listFiles;
 
   void Rename(const std::string& from, const std::string& to) override { m_files.Rename(from, to); }
   bool IsExistingFile(const std::string& path) override { return m_files.IsExistingFile(path); }
@@ -125,6 +126,9 @@ class TimedFileSystem : public platform::FileSystem {
   }
   bool IsOpenableFile(const std::string& path) override {
     return Timed(openable, [&] { return m_files.IsOpenableFile(path); });
+  }
+  std::optional<int> OpenableFileAttributes(const std::string& path) override {
+    return Timed(openableAttributes, [&] { return m_files.OpenableFileAttributes(path); });
   }
   platform::FolderInfo GetFolder(const std::string& path) override {
     return Timed(getFolder, [&] { return m_files.GetFolder(path); });
@@ -250,6 +254,7 @@ int main(int argc, char** argv) {
     std::printf("  where \"%s\" spends its %.3f s:\n", extension, run.seconds);
     line("attribute word", files.attributes);
     line("open test", files.openable);
+    line("open + attribute test", files.openableAttributes);
     line("folder facts", files.getFolder);
     line("sub-folder listing", files.listSubFolders);
     line("file listing", files.listFiles);

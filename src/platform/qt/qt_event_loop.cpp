@@ -4,6 +4,12 @@
 
 namespace tessaline::platform::qt {
 
-void QtEventLoop::Yield() { QCoreApplication::processEvents(); }
+void QtEventLoop::Yield() {
+  if (Clock::now() < m_nextHandOver) return;
+  QCoreApplication::processEvents();
+  // Counted from the end of the pass: a pass that ran a long handler (a
+  // dialog, another command) is not followed straight away by another.
+  m_nextHandOver = Clock::now() + kSpacing;
+}
 
 }  // namespace tessaline::platform::qt

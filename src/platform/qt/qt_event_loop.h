@@ -1,12 +1,25 @@
 #pragma once
 
+#include <chrono>
+
 #include "platform/event_loop.h"
 
 namespace tessaline::platform::qt {
 
+// Hands control to Qt's event loop. A pass through it asks the window system
+// for news every time, about a microsecond even when there is none; a loop
+// that yields once per file would spend more on that than on the files. So a
+// yield hands over at most once per millisecond, far below what a person can
+// notice, and costs a clock reading otherwise.
 class QtEventLoop : public EventLoop {
  public:
   void Yield() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kSpacing = std::chrono::milliseconds(1);
+
+  Clock::time_point m_nextHandOver{};
 };
 
 }  // namespace tessaline::platform::qt
