@@ -3,7 +3,7 @@
 set -euo pipefail
 folder=${1:-build/bench}
 for bench in "$folder"/bench_*; do
-  [ -x "$bench" ] || continue
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
   "$bench"
 done
