@@ -1,18 +1,76 @@
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QDir>
 
 #include "platform/failure.h"
 #include "platform/qt/qt_settings_store.h"
+#include "support/test_files.h"
 
 using namespace tessaline;
 using platform::qt::QtSettingsStore;
+using testsupport::ReadAll;
+
+namespace {
+
+// The failure of a call that must fail, or a test failure saying it did not.
+template <class F>
+std::string FailureOf(F&& call) {
+  try {
+    call();
+  } catch (const platform::Failure& failure) {
+    return failure.Description();
+  }
+  return "<no failure>";
+}
+
+// A tiny file system of the test's own, mounted in a mount namespace of the
+// test process alone, so nothing outside the process ever sees it. Only a
+// privileged user may do this; the test skips otherwise.
+class TinyFileSystem {
+ public:
+  explicit TinyFileSystem(const QString& mountPoint) : m_mountPoint(QFile::encodeName(mountPoint)) {
+    QDir().mkpath(mountPoint);
+    if (::unshare(CLONE_NEWNS) != 0) return;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+    m_mounted = ::mount("tmpfs", m_mountPoint.constData(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~TinyFileSystem() {
+    if (m_mounted) ::umount2(m_mountPoint.constData(), MNT_DETACH);
+  }
+  TinyFileSystem(const TinyFileSystem&) = delete;
+  TinyFileSystem& operator=(const TinyFileSystem&) = delete;
+
+  bool Mounted() const { return m_mounted; }
+
+ private:
+  QByteArray m_mountPoint;
+  bool m_mounted = false;
+};
+
+// Writes into the file until the file system has no room left.
+bool FillUp(const QString& path) {
+  QFile filler(path);
+  if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  const QByteArray block(1024, 'x');
+  while (filler.write(block) == block.size()) {
+  }
+  return filler.error() != QFileDevice::NoError;
+}
+
+}  // namespace
 
 class TestSettingsStore : public QObject {
   Q_OBJECT
 
-  QString File(const QTemporaryDir& dir) const { return dir.filePath(QStringLiteral("cfg/Quenlark.ini")); }
+  QString File(const QTemporaryDir& dir) const {
+    return dir.filePath(QStringLiteral("cfg/Quenlark.ini"));
+  }
   static QString Section() { return QStringLiteral("Tessaline Works"); }
 
  private slots:
@@ -76,6 +134,150 @@ class TestSettingsStore : public QObject {
     QCOMPARE(store.Read("New Extension"), std::optional<std::string>("csv"));
   }
 
+  // The store writes in QSettings' own format: a file written by QSettings
+  // reads the same, and a write leaves exactly the bytes QSettings would.
+  void theFileStaysInQSettingsFormat_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "New Extension"
+                           << "csv";
+    QTest::newRow("ini-syntax") << "Extension"
+                                << "a=b; c, d \"q\" [s] #h \\x";
+    QTest::newRow("looks-like-variant") << "Snapshot"
+                                        << "@Variant(abc)";
+    QTest::newRow("scrambled-codes") << "Snapshot" << QString::fromUcs4(U"\u00ff\u0080\u0001\n");
+    QTest::newRow("unicode") << "LastFolder" << QStringLiteral(u"/home/Фото 写真");
+  }
+  void theFileStaysInQSettingsFormat() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("ours/Quenlark.ini"));
+    const QString theirs = dir.filePath(QStringLiteral("theirs/Quenlark.ini"));
+    for (const QString& file : {ours, theirs}) {
+      QSettings settings(file, QSettings::IniFormat);
+      settings.setValue(QStringLiteral("Tessaline Works/Other Key"), QStringLiteral(" kept "));
+      settings.setValue(QStringLiteral("Elsewhere/Key"), QStringLiteral("also kept"));
+    }
+    {
+      QSettings settings(theirs, QSettings::IniFormat);
+      settings.setValue(Section() + QLatin1Char('/') + key, value);
+    }
+    QtSettingsStore(ours, Section()).Write(key.toStdString(), value.toStdString());
+
+    QCOMPARE(ReadAll(ours), ReadAll(theirs));
+    QCOMPARE(QtSettingsStore(theirs, Section()).Read(key.toStdString()),
+             std::optional<std::string>(value.toStdString()));
+    QCOMPARE(QtSettingsStore(ours, Section()).Read("Other Key"),
+             std::optional<std::string>(" kept "));
+  }
+
+  // A lock that is not a lock file (left by a crash, or made by hand) cannot
+  // be taken. Reads never need it; a write gives up after a short wait and
+  // says why.
+  void aLockThatCannotBeTakenFailsOnlyTheWrite_data() {
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("lock/folder") << "folder";
+    QTest::newRow("lock/dangling-link") << "dangling-link";
+  }
+  void aLockThatCannotBeTakenFailsOnlyTheWrite() {
+    QFETCH(QString, lock);
+    QTemporaryDir dir;
+    QtSettingsStore store(File(dir), Section());
+    store.Write("New Extension", "csv");
+    const QByteArray before = ReadAll(File(dir));
+    const QString lockPath = File(dir) + QStringLiteral(".lock");
+    if (lock == QStringLiteral("folder")) {
+      QVERIFY(QDir().mkpath(lockPath));
+    } else {
+      QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), lockPath));
+    }
+
+    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("csv"));
+    const std::string failure = FailureOf([&] { store.Write("New Extension", "txt"); });
+    QCOMPARE(QString::fromStdString(failure),
+             QString::fromStdString("The lock file " + lockPath.toStdString() +
+                                    " cannot be taken: the settings file " +
+                                    File(dir).toStdString() + " cannot be written"));
+    QCOMPARE(ReadAll(File(dir)), before);
+    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("csv"));
+  }
+
+  // A full disk says so, leaves the file as it was, and a later read works.
+  void aFullDiskIsReportedAndKeepsTheFile() {
+    QTemporaryDir dir;
+    const QString mountPoint = dir.filePath(QStringLiteral("tiny"));
+    TinyFileSystem tiny(mountPoint);
+    if (!tiny.Mounted()) QSKIP("mounting a file system needs a privileged user");
+    const QString file = mountPoint + QStringLiteral("/Quenlark.ini");
+    QtSettingsStore store(file, Section());
+    store.Write("New Extension", "csv");
+    const QByteArray before = ReadAll(file);
+    QVERIFY(FillUp(mountPoint + QStringLiteral("/filler")));
+
+    const std::string failure = FailureOf([&] { store.Write("New Extension", "txt"); });
+    QCOMPARE(QString::fromStdString(failure),
+             QString::fromStdString(std::string("No space left on device: the settings file ") +
+                                    file.toStdString() + " cannot be written"));
+    QCOMPARE(ReadAll(file), before);
+    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("csv"));
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("filler"), QStringLiteral("Quenlark.ini")}));
+  }
+
+  // The same through a stand-in for the replacement file, so that it runs
+  // wherever /dev/full is, whoever runs it.
+  void aFullDeviceIsReportedAndLaterReadsWork() {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+    QTemporaryDir dir;
+    QtSettingsStore(File(dir), Section()).Write("New Extension", "csv");
+    QtSettingsStore store(File(dir), Section(), [](const QString&) {
+      return std::make_unique<QFile>(QStringLiteral("/dev/full"));
+    });
+
+    const std::string failure = FailureOf([&] { store.Write("New Extension", "txt"); });
+    QCOMPARE(QString::fromStdString(failure),
+             QString::fromStdString(std::string("No space left on device: the settings file ") +
+                                    File(dir).toStdString() + " cannot be written"));
+    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("csv"));
+    QCOMPARE(QtSettingsStore(File(dir), Section()).Read("New Extension"),
+             std::optional<std::string>("csv"));
+  }
+
+  // Permissions deny nothing to root: these say something only when the
+  // tests run as an ordinary user (ctest runs them so as well).
+  void aReadOnlyFolderStillReads() {
+    if (::geteuid() == 0) QSKIP("permissions deny nothing to root");
+    QTemporaryDir dir;
+    QtSettingsStore store(File(dir), Section());
+    store.Write("New Extension", "New Extension");
+    const QString folder = QFileInfo(File(dir)).absolutePath();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+
+    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("New Extension"));
+    const std::string failure = FailureOf([&] { store.Write("New Extension", "csv"); });
+    QCOMPARE(QString::fromStdString(failure),
+             QString::fromStdString("Permission denied: the settings file " +
+                                    File(dir).toStdString() + " cannot be written"));
+    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("New Extension"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QVERIFY(QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  }
+
+  void anUnreadableFileFailsTheRead() {
+    if (::geteuid() == 0) QSKIP("permissions deny nothing to root");
+    QTemporaryDir dir;
+    QtSettingsStore store(File(dir), Section());
+    store.Write("New Extension", "csv");
+    QVERIFY(QFile::setPermissions(File(dir), QFileDevice::WriteOwner));
+    const std::string failure = FailureOf([&] { store.Read("New Extension"); });
+    QCOMPARE(QString::fromStdString(failure),
+             QString::fromStdString("Permission denied: the settings file " +
+                                    File(dir).toStdString() + " cannot be read"));
+  }
+
   void corruptFileReadsAsAbsentAndDoesNotCrash() {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(QStringLiteral("cfg")));
@@ -88,7 +290,8 @@ class TestSettingsStore : public QObject {
     QCOMPARE(platform::ReadSetting(store, "Snapshot", ""), std::string());
     // Writing into it works and leaves a file that reads back.
     store.Write("New Extension", "csv");
-    QCOMPARE(QtSettingsStore(File(dir), Section()).Read("New Extension"), std::optional<std::string>("csv"));
+    QCOMPARE(QtSettingsStore(File(dir), Section()).Read("New Extension"),
+             std::optional<std::string>("csv"));
   }
 };
 

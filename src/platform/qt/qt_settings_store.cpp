@@ -1,9 +1,20 @@
 #include "platform/qt/qt_settings_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
 #include <QDir>
-#include <QSettings>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/failure.h"
 
@@ -11,14 +22,94 @@ namespace tessaline::platform::qt {
 
 namespace {
 
+constexpr char kCannotBeRead[] = " cannot be read";
+constexpr char kCannotBeWritten[] = " cannot be written";
+
 QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+int NumberOf(int error) {
+  return error == EACCES || error == EPERM ? kErrPermissionDenied : kErrOther;
+}
+
+// "<cause>: the settings file <path> cannot be read/written", so that the
+// report says first what went wrong and then what it stopped.
+Failure SettingsFailure(int number, const std::string& cause, const QString& filePath,
+                        const char* what) {
+  return Failure(number, cause + ": the settings file " + filePath.toStdString() + what);
+}
+
+Failure ErrnoFailure(int error, const QString& filePath, const char* what) {
+  return SettingsFailure(NumberOf(error), std::strerror(error), filePath, what);
+}
+
+// A device's failure: Qt words it with the system's own text for the error.
+Failure DeviceFailure(const QFileDevice& device, const QString& filePath) {
+  const std::string cause = device.errorString().toStdString();
+  const int number = cause == std::strerror(EACCES) ? kErrPermissionDenied : kErrOther;
+  return SettingsFailure(number, cause, filePath, kCannotBeWritten);
+}
+
+// The file's bytes, or nothing when there is no file. Plain system calls, so
+// that the failure keeps its real cause and reading needs no write access
+// anywhere.
+std::optional<QByteArray> FileBytes(const QString& filePath, const char* what) {
+  const QByteArray path = QFile::encodeName(filePath);
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+    throw ErrnoFailure(error, filePath, what);
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    throw ErrnoFailure(error, filePath, what);
+  }
+  QByteArray bytes;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw ErrnoFailure(error, filePath, what);
+    }
+    bytes.append(buffer, got);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Why a lock file cannot be made (a read-only folder, a full disk): QLockFile
+// only says that it cannot. Made the same way, exclusively, and removed at
+// once; 0 when it can be made after all, or is there already.
+int LockCreationError(const QString& lockPath) {
+  const QByteArray path = QFile::encodeName(lockPath);
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return errno == EEXIST ? 0 : errno;
+  const char content[] = "0\n";
+  const int error = ::write(fd, content, sizeof content - 1) < 0 ? errno : 0;
+  ::close(fd);
+  ::unlink(path.constData());
+  return error;
+}
+
+std::unique_ptr<QFileDevice> AtomicReplacement(const QString& filePath) {
+  return std::make_unique<QSaveFile>(filePath);
+}
+
 }  // namespace
 
-QtSettingsStore::QtSettingsStore(const QString& filePath, const QString& section)
-    : m_filePath(filePath), m_section(section) {}
+QtSettingsStore::QtSettingsStore(const QString& filePath, const QString& section,
+                                 ReplacementFactory replacement)
+    : m_filePath(filePath),
+      m_section(section),
+      m_replacement(replacement ? std::move(replacement) : AtomicReplacement) {}
 
 QString QtSettingsStore::DefaultFilePath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -26,16 +117,17 @@ QString QtSettingsStore::DefaultFilePath() {
 }
 
 // A fresh QSettings for every call: it reads the file as it is now (another
-// copy of the program may have written since), and its status speaks of this
-// call alone, where a long-lived object would keep reporting its first error
-// for ever.
+// copy of the program may have written since). Nothing ever writes through
+// QSettings to this file, so no failed change can linger in QSettings' cache
+// and turn a later read into a failure.
 std::optional<std::string> QtSettingsStore::Read(std::string_view key) {
+  // Says why a file that is there cannot be read; QSettings only says that.
+  if (!FileBytes(m_filePath, kCannotBeRead)) return std::nullopt;
   QSettings settings(m_filePath, QSettings::IniFormat);
   const QString fullKey = m_section + QLatin1Char('/') + ToQString(key);
   const bool present = settings.contains(fullKey);
   if (settings.status() == QSettings::AccessError) {
-    throw Failure(kErrPermissionDenied,
-                  "Permission denied: the settings file " + m_filePath.toStdString() + " cannot be read");
+    throw SettingsFailure(kErrPermissionDenied, std::strerror(EACCES), m_filePath, kCannotBeRead);
   }
   if (!present) return std::nullopt;
   const QVariant value = settings.value(fullKey);
@@ -48,17 +140,89 @@ std::optional<std::string> QtSettingsStore::Read(std::string_view key) {
 }
 
 void QtSettingsStore::Write(std::string_view key, std::string_view value) {
+  // A folder that cannot be made shows up as the failure to lock below.
   QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-  QSettings settings(m_filePath, QSettings::IniFormat);
-  settings.setValue(m_section + QLatin1Char('/') + ToQString(key), ToQString(value));
-  settings.sync();
-  // A format error only says the old file had lines that could not be read;
-  // the file has just been written afresh in a readable form. Only a file
-  // that could not be written is a failure.
-  if (settings.status() == QSettings::AccessError) {
-    throw Failure(kErrPermissionDenied, "Permission denied: the settings file " +
-                                            m_filePath.toStdString() + " cannot be written");
+
+  // The lock QSettings itself uses, so that copies of the program never
+  // write the file at the same time. A lock left behind as something that is
+  // not a lock file (a folder, a dangling link) would be waited for for ever.
+  const QString lockPath = m_filePath + QStringLiteral(".lock");
+  QLockFile lock(lockPath);
+  if (!lock.tryLock(kLockWaitMilliseconds)) {
+    const int error = lock.error() == QLockFile::LockFailedError ? 0 : LockCreationError(lockPath);
+    if (error != 0) throw ErrnoFailure(error, m_filePath, kCannotBeWritten);
+    throw SettingsFailure(kErrOther, "The lock file " + lockPath.toStdString() + " cannot be taken",
+                          m_filePath, kCannotBeWritten);
   }
+
+  const QByteArray current = CurrentContent();
+  Replace(ContentWith(current, m_section + QLatin1Char('/') + ToQString(key), ToQString(value)),
+          current);
+}
+
+QByteArray QtSettingsStore::CurrentContent() const {
+  return FileBytes(m_filePath, kCannotBeWritten).value_or(QByteArray());
+}
+
+// QSettings writes the new content, in its own format, on a private copy of
+// the file; the copy is thrown away once its bytes are read back.
+QByteArray QtSettingsStore::ContentWith(const QByteArray& current, const QString& fullKey,
+                                        const QString& value) const {
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) {
+    throw SettingsFailure(kErrOther, scratch.errorString().toStdString(), m_filePath,
+                          kCannotBeWritten);
+  }
+  const QString copyPath = scratch.filePath(QStringLiteral("copy.ini"));
+  {
+    QFile copy(copyPath);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(current) != current.size() ||
+        !copy.flush()) {
+      throw DeviceFailure(copy, m_filePath);
+    }
+  }
+  {
+    QSettings settings(copyPath, QSettings::IniFormat);
+    settings.setValue(fullKey, value);
+    settings.sync();
+    // A format error only says the old file had lines that could not be
+    // read; the copy has just been written afresh in a readable form.
+    if (settings.status() == QSettings::AccessError) {
+      throw SettingsFailure(kErrOther, "The new settings cannot be prepared", m_filePath,
+                            kCannotBeWritten);
+    }
+  }
+  return FileBytes(copyPath, kCannotBeWritten).value_or(QByteArray());
+}
+
+// The file is replaced whole or not at all: a failure (a full disk, say)
+// leaves the old file as it was.
+void QtSettingsStore::Replace(const QByteArray& content, const QByteArray& previous) const {
+  const QFileInfo before(m_filePath);
+  std::unique_ptr<QFileDevice> device = m_replacement(m_filePath);
+  if (!device->open(QIODevice::WriteOnly)) throw DeviceFailure(*device, m_filePath);
+  auto* saveFile = qobject_cast<QSaveFile*>(device.get());
+  if (device->write(content) != content.size() || !device->flush()) {
+    const Failure failure = DeviceFailure(*device, m_filePath);
+    if (saveFile) saveFile->cancelWriting();
+    throw failure;
+  }
+  // QSettings knows a file it has read by its size and modification time to
+  // the millisecond. A new file of the same size written within the same
+  // millisecond would look unchanged to it, so it gets a later time.
+  if (before.exists() && content.size() == previous.size()) {
+    const QDateTime previousTime = before.lastModified();
+    if (device->fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() <=
+        previousTime.toMSecsSinceEpoch()) {
+      device->setFileTime(previousTime.addMSecs(1), QFileDevice::FileModificationTime);
+    }
+  }
+  if (saveFile) {
+    if (!saveFile->commit()) throw DeviceFailure(*saveFile, m_filePath);
+    return;
+  }
+  device->close();
+  if (device->error() != QFileDevice::NoError) throw DeviceFailure(*device, m_filePath);
 }
 
 }  // namespace tessaline::platform::qt
