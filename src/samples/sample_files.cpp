@@ -13,14 +13,21 @@ namespace tessaline::samples {
 namespace {
 
 constexpr std::string_view kLocation = "in Brackwater2021/08/31.Form1.PushButton5_Click ";
-constexpr char kSeparator = '|';
+// Between the entries of the sample list. A path can hold it too, so a name
+// that does is left out of the list: it would come back as two entries.
+constexpr char kEntrySeparator = '|';
+constexpr char kPathSeparator = '/';
+
+std::string SamplesFolder(const platform::Services& services) {
+  return services.programFolder + std::string(kSamplesFolder);
+}
 
 std::vector<std::string> SplitAtSeparators(const std::string& text) {
   std::vector<std::string> entries;
   if (text.empty()) return entries;
   std::string::size_type start = 0;
   for (;;) {
-    const std::string::size_type bar = text.find(kSeparator, start);
+    const std::string::size_type bar = text.find(kEntrySeparator, start);
     if (bar == std::string::npos) {
       entries.push_back(text.substr(start));
       return entries;
@@ -30,16 +37,30 @@ std::vector<std::string> SplitAtSeparators(const std::string& text) {
   }
 }
 
+// Whether the entry names a file directly in the Samples folder. The stored
+// list is only text in the user's settings: whatever else it may hold (a
+// relative path, a file elsewhere, another copy's folder) is never listed,
+// so it can never be renamed from here.
+bool IsInSamplesFolder(std::string_view entry, std::string_view folder) {
+  if (!entry.starts_with(folder)) return false;
+  entry.remove_prefix(folder.size());
+  if (!entry.starts_with(kPathSeparator)) return false;
+  while (entry.starts_with(kPathSeparator)) entry.remove_prefix(1);
+  return !entry.empty() && entry != "." && entry != ".." &&
+         entry.find(kPathSeparator) == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string SampleList(const platform::Services& services) {
-  const std::string folder = services.programFolder + std::string(kSamplesFolder);
+  const std::string folder = SamplesFolder(services);
   const std::vector<std::string> names = scan::ListFilesInFolder(services.files, folder, "*.*");
   std::string list;
   for (const std::string& name : names) {
-    if (!list.empty()) list += kSeparator;
+    if (name.find(kEntrySeparator) != std::string::npos) continue;
+    if (!list.empty()) list += kEntrySeparator;
     list += folder;
-    list += '/';
+    list += kPathSeparator;
     list += name;
   }
   return list;
@@ -56,7 +77,9 @@ void AddSampleFiles(const platform::Services& services) {
   const std::string list =
       stored ? UnscrambleText(*stored, kScrambleKey, services.eventLoop) : SampleList(services);
 
+  const std::string folder = SamplesFolder(services);
   for (const std::string& entry : SplitAtSeparators(list)) {
+    if (!IsInSamplesFolder(entry, folder)) continue;
     if (services.files.IsExistingFile(entry) && !filelist::ListContainsPath(services.list, entry)) {
       filelist::AddFileRow(services.list, entry);
     }
@@ -66,7 +89,7 @@ void AddSampleFiles(const platform::Services& services) {
       std::string(kOpenSamplesFolderQuestion), services.applicationTitle,
       platform::MessageButtons::YesNo, platform::MessageIcon::None);
   if (answer == platform::MessageAnswer::Yes) {
-    services.shell.OpenFolder(services.programFolder + std::string(kSamplesFolder) + "/");
+    services.shell.OpenFolder(folder + kPathSeparator);
   }
 }
 

@@ -1,9 +1,13 @@
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "fakes/fake_services.h"
 #include "filelist/new_extension.h"
+#include "platform/posix/posix_file_system.h"
 #include "samples/sample_files.h"
 #include "samples/scramble.h"
+#include "support/test_files.h"
 
 using namespace tessaline;
 
@@ -79,6 +83,68 @@ class TestSampleFiles : public QObject {
     QCOMPARE(QString::fromStdString(f.Stored()), expected);
     QCOMPARE(f.fake.settings.writes.size(), std::size_t{1});
     QCOMPARE(f.fake.eventLoop.yields, expected.toStdString().size());
+  }
+
+  // Real files: a sample whose name holds "|" next to a file in the working
+  // folder named like the part after it. Only a sample itself, whole, may
+  // ever reach the list.
+  void onlyWholeSampleNamesAreListedAndLoaded_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("name/plain") << "notes.txt" << true;
+    QTest::newRow("name/bar") << "x|notes.txt" << false;
+    QTest::newRow("name/bar-first") << "|notes.txt" << false;
+    QTest::newRow("name/newline") << "x\nnotes.txt" << true;
+  }
+  void onlyWholeSampleNamesAreListedAndLoaded() {
+    QFETCH(QString, name);
+    QFETCH(bool, listed);
+    QTemporaryDir dir;
+    const std::string program = testsupport::PathBytes(dir.filePath(QStringLiteral("program")));
+    const std::string sample = program + "/Samples/" + name.toStdString();
+    QVERIFY(testsupport::WriteFile(QString::fromStdString(sample)));
+    QVERIFY(testsupport::WriteFile(dir.filePath(QStringLiteral("work/notes.txt"))));
+    QVERIFY(testsupport::WriteFile(dir.filePath(QStringLiteral("work/x"))));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("work"))));
+
+    fakes::FakeServices fake;
+    platform::posix::PosixFileSystem files;
+    platform::Services services{
+        fake.settings,    files,      fake.dialogs,     fake.shell,        fake.eventLoop,
+        fake.errorReport, fake.list,  fake.progressBar, fake.newExtension, fake.pointer,
+        program,          "Tessaline"};
+    samples::SaveSampleList(services);
+    samples::LoadSampleFilesCommand(services);
+    QDir::setCurrent(before);
+
+    fakes::FakeEventLoop quiet;
+    QCOMPARE(
+        samples::UnscrambleText(fake.settings.values.at("Snapshot"), samples::kScrambleKey, quiet),
+        listed ? sample : std::string());
+    QCOMPARE(fake.list.rows,
+             listed ? std::vector<std::string>{sample} : std::vector<std::string>{});
+    QVERIFY(fake.dialogs.ErrorReports().empty());
+  }
+
+  // The stored list is text anyone can edit: entries that do not name a file
+  // in the program's own Samples folder are never added.
+  void storedEntriesOutsideTheSamplesFolderAreSkipped() {
+    Fixture f;
+    for (const std::string& path :
+         {Sample("a.txt"), std::string("/home/ana/report.doc"),
+          std::string("/opt/tessaline/Samples.txt"), std::string("/opt/tessaline/Samplesx/b.txt"),
+          Sample("sub/c.txt"), std::string("/opt/other/Samples/d.txt")}) {
+      f.fake.files.AddFile(path);
+    }
+    f.Store("/home/ana/report.doc|/opt/tessaline/Samples.txt|/opt/tessaline/Samplesx/b.txt|" +
+            Sample("sub/c.txt") + "|/opt/other/Samples/d.txt|" + Sample("") + "|" + Sample("..") +
+            "|" + Sample("a.txt"));
+
+    samples::LoadSampleFilesCommand(f.services);
+
+    QCOMPARE(f.fake.list.rows, std::vector<std::string>{Sample("a.txt")});
+    QCOMPARE(f.Questions(), std::size_t{1});
   }
 
   void missingSamplesFolderStoresTheEmptyText() {
