@@ -30,10 +30,25 @@ mkdir -p "$root/home/.config" "$root/home/runtime" "$root/tmp"
 chown -R "nobody:$group" "$root/home" "$root/tmp"
 chmod 700 "$root/home/runtime"
 
+# The sanitizer settings of a sanitizer build go along; a suppressions file
+# is copied in, since its folder may be out of the user's reach too.
+sanitizer_settings=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  value=${!name-}
+  [ -n "$value" ] || continue
+  if [[ $value =~ suppressions=([^:]*) ]] && [ -f "${BASH_REMATCH[1]}" ]; then
+    copy="$root/$name.supp"
+    cp "${BASH_REMATCH[1]}" "$copy"
+    chmod 644 "$copy"
+    value=${value/"${BASH_REMATCH[1]}"/"$copy"}
+  fi
+  sanitizer_settings+=("$name=$value")
+done
+
 cd "$root/tmp"
 setpriv --reuid=nobody --regid="$group" --clear-groups \
   env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
   HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" \
   XDG_DATA_HOME="$root/home/.local/share" XDG_CACHE_HOME="$root/home/.cache" \
-  XDG_RUNTIME_DIR="$root/home/runtime" TMPDIR="$root/tmp" \
+  XDG_RUNTIME_DIR="$root/home/runtime" TMPDIR="$root/tmp" "${sanitizer_settings[@]}" \
   "$root/$(basename "$program")" "$@"

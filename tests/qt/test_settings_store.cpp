@@ -116,6 +116,17 @@ class TestSettingsStore : public QObject {
     QCOMPARE(first.Read("LastFolder"), std::optional<std::string>("/srv"));
   }
 
+  // Values of the same length written in quick succession: every read sees
+  // the last one, even within one millisecond.
+  void quickWritesOfTheSameLengthAreAllSeen() {
+    QTemporaryDir dir;
+    QtSettingsStore store(File(dir), Section());
+    for (const char* value : {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg", "hhh"}) {
+      store.Write("New Extension", value);
+      QCOMPARE(store.Read("New Extension"), std::optional<std::string>(value));
+    }
+  }
+
   void unwritableStoreFailsTheWrite() {
     QTemporaryDir dir;
     // A folder where the file should be cannot be written whoever we are,
