@@ -1,7 +1,10 @@
 #include "app/application.h"
 
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyleFactory>
+#include <QTranslator>
 
 namespace tessaline::app {
 
@@ -16,6 +19,16 @@ void ConfigureApplication(QApplication& application) {
   // One style everywhere, so the bar draws its text on the bar and the window
   // looks as designed whatever the desktop's theme.
   application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // Qt's own texts (the buttons and titles of its dialogs) follow the
+  // desktop's language where Qt's translations are installed. The program's
+  // own texts are not translated: they stay as designed.
+  auto* qtTexts = new QTranslator(&application);
+  if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qtTexts);
+  } else {
+    delete qtTexts;
+  }
 }
 
 Form1Options OptionsForThisProgram() {
