@@ -1,10 +1,13 @@
 #include "app/application.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTranslator>
+
+#include "app/user_samples.h"
 
 namespace tessaline::app {
 
@@ -33,7 +36,12 @@ void ConfigureApplication(QApplication& application) {
 
 Form1Options OptionsForThisProgram() {
   Form1Options options;
-  options.programFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const QString programFolder = QCoreApplication::applicationDirPath();
+  options.programFolder = QFile::encodeName(programFolder).toStdString();
+  // A program folder the user may not write to is an installed copy's: the
+  // samples there cannot be renamed, so the user gets a copy of their own.
+  options.samplesFolder = SamplesFolderFor(options.programFolder,
+                                           QFileInfo(programFolder).isWritable(), UserDataHome());
   options.supportAddress = TESSALINE_SUPPORT_ADDRESS;
   return options;
 }

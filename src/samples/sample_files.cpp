@@ -30,10 +30,15 @@ std::vector<std::string> SplitAtSeparators(const std::string& text) {
   }
 }
 
+std::string SamplesFolder(const platform::Services& services) {
+  if (!services.samplesFolder.empty()) return services.samplesFolder;
+  return services.programFolder + std::string(kSamplesFolder);
+}
+
 }  // namespace
 
 std::string SampleList(const platform::Services& services) {
-  const std::string folder = services.programFolder + std::string(kSamplesFolder);
+  const std::string folder = SamplesFolder(services);
   const std::vector<std::string> names = scan::ListFilesInFolder(services.files, folder, "*.*");
   std::string list;
   for (const std::string& name : names) {
@@ -66,7 +71,7 @@ void AddSampleFiles(const platform::Services& services) {
       std::string(kOpenSamplesFolderQuestion), services.applicationTitle,
       platform::MessageButtons::YesNo, platform::MessageIcon::None);
   if (answer == platform::MessageAnswer::Yes) {
-    services.shell.OpenFolder(services.programFolder + std::string(kSamplesFolder) + "/");
+    services.shell.OpenFolder(SamplesFolder(services) + "/");
   }
 }
 
