@@ -1,3 +1,5 @@
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -41,9 +43,8 @@ QStringList Lines(const QByteArray& text) {
   return lines;
 }
 
-// The ordinary user that root runs the installed program as.
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
+// The ordinary user that root runs the installed program as, with setpriv.
+constexpr char kOrdinaryUser[] = "nobody";
 
 // A home of its own for one start of the installed program, owned by the
 // user the program runs as.
@@ -55,9 +56,11 @@ class Home {
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (asNobody) {
+      const passwd* user = ::getpwnam(kOrdinaryUser);
+      m_owned = user != nullptr;
       for (const char* folder : {"", "/runtime", "/.config", "/.local", "/.local/share"}) {
         const QByteArray path = QFile::encodeName(m_dir.path()) + folder;
-        m_owned = m_owned && ::chown(path.constData(), kNobody, kNoGroup) == 0;
+        m_owned = m_owned && ::chown(path.constData(), user->pw_uid, user->pw_gid) == 0;
       }
     }
   }
@@ -127,10 +130,15 @@ class TestInstall : public QObject {
     environment.remove(QStringLiteral("DESTDIR"));
     install.setProcessEnvironment(environment);
     install.setProcessChannelMode(QProcess::MergedChannels);
+    // An ordinary user runs the installed copy, so its folders are made as a
+    // packager makes them, open to all, whatever the umask of the test run.
+    const mode_t savedUmask = ::umask(022);
     install.start(QStringLiteral(TESSALINE_CMAKE_COMMAND),
                   {QStringLiteral("--install"), QStringLiteral(TESSALINE_BUILD_DIR),
                    QStringLiteral("--prefix"), m_prefix.path()});
-    QVERIFY(install.waitForFinished(120000));
+    const bool finished = install.waitForFinished(120000);
+    ::umask(savedUmask);
+    QVERIFY(finished);
     QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
              install.readAll().constData());
     m_programFolder = m_prefix.filePath(QStringLiteral("lib/tessaline-works"));
@@ -268,10 +276,14 @@ class TestInstall : public QObject {
   // the installed copy runs as an ordinary user.
   void anInstalledCopyRenamesTheUsersOwnSamples() {
     const bool asNobody = ::geteuid() == 0;
+    const passwd* user = asNobody ? ::getpwnam(kOrdinaryUser) : nullptr;
+    QVERIFY(!asNobody || user);
     const QString command = Installed("bin/tessaline-works");
-    const QStringList arguments =
-        asNobody ? Words({"--reuid=nobody", "--regid=nogroup", "--clear-groups"}) << command
-                 : QStringList();
+    const QStringList arguments = asNobody
+                                      ? QStringList{QStringLiteral("--reuid=%1").arg(user->pw_uid),
+                                                    QStringLiteral("--regid=%1").arg(user->pw_gid),
+                                                    QStringLiteral("--clear-groups"), command}
+                                      : QStringList();
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                               QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                               QFileDevice::ReadOther | QFileDevice::ExeOther;
