@@ -3,7 +3,9 @@
 # <prefix>/bin is a link to the program; the program's own folder is found
 # from the running executable with links resolved, so the support files are
 # found whichever way it was started. The desktop entry and the icon make it
-# an ordinary desktop application; `cpack -G DEB` packs the same files.
+# an ordinary desktop application; the manual page, the bash completion and
+# the file manager's menu entry come with it. `cpack -G DEB` packs the same
+# files.
 include(GNUInstallDirs)
 
 set(TESSALINE_PROGRAM_FOLDER "lib/tessaline-works")
@@ -23,6 +25,14 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
           RENAME tessaline-works.png)
 endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/resources/man/tessaline-works.1"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${PROJECT_SOURCE_DIR}/resources/bash-completion/tessaline-works"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+# Dolphin's "Change Extension with Tessaline Works…" for selected files and
+# folders. KDE 6 ignores a service menu that is not executable.
+install(PROGRAMS "${PROJECT_SOURCE_DIR}/resources/kio/tessaline-works-change-extension.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/kio/servicemenus")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/skins/linen.cjs"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tessaline-works/examples")
 
@@ -39,4 +49,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 # plug-ins are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's own dialog texts and buttons in the desktop's language; the program
+# runs in English without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -9,6 +9,7 @@ packages=(
   fonts-liberation
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick
   dpkg-dev file  # `cpack -G DEB` works out the package's dependencies with them
+  qt6-translations-l10n  # Qt's own texts in other languages: only its test needs them
 )
 
 missing=()

@@ -187,7 +187,8 @@ void Form1::BuildServices() {
 
   m_services = std::make_unique<platform::Services>(platform::Services{
       *settings, *files, *dialogs, *shell, *eventLoop, *m_errorReport, *m_listView1,
-      *m_progressBar1, *m_text1, *m_pointer, m_options.programFolder, std::string()});
+      *m_progressBar1, *m_text1, *m_pointer, m_options.programFolder, std::string(),
+      m_options.samplesFolder});
 }
 
 void Form1::WireListEvents() {

@@ -32,6 +32,7 @@ struct Form1Options {
   platform::Shell* shell = nullptr;
   platform::EventLoop* eventLoop = nullptr;
   std::string programFolder;  // no trailing separator
+  std::string samplesFolder;  // empty: the Samples folder beside the program
   std::string settingsFile;   // empty: the user's own settings file
   std::string supportAddress;
   // Closing the window ends the process at once, even from inside a yield.

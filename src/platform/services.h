@@ -27,6 +27,9 @@ struct Services {
   WindowPointer& pointer;
   std::string programFolder;     // no trailing separator
   std::string applicationTitle;  // title of plain messages and prompts
+  // The folder the sample commands list, store and open; empty: the Samples
+  // folder beside the program.
+  std::string samplesFolder{};
 };
 
 }  // namespace tessaline::platform

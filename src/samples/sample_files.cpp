@@ -19,6 +19,7 @@ constexpr char kEntrySeparator = '|';
 constexpr char kPathSeparator = '/';
 
 std::string SamplesFolder(const platform::Services& services) {
+  if (!services.samplesFolder.empty()) return services.samplesFolder;
   return services.programFolder + std::string(kSamplesFolder);
 }
 

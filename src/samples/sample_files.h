@@ -14,13 +14,14 @@ inline constexpr std::string_view kOpenSamplesFolderQuestion =
     "Would you like this software to open the folder where these sample files are stored (so that "
     "you can view them before working with them)?";
 
-// The full path of every file in the Samples folder beside the program,
-// joined with "|"; the empty text when the folder is empty or missing. A
-// name holding "|" is left out: the list could not give it back whole.
+// The full path of every file in the Samples folder (beside the program
+// unless Services names another), joined with "|"; the empty text when the
+// folder is empty or missing. A name holding "|" is left out: the list
+// could not give it back whole.
 std::string SampleList(const platform::Services& services);
 
-// Lists the Samples folder beside the program and stores the scrambled list
-// under "Snapshot". Has no trap of its own: a failure passes to the caller.
+// Lists the Samples folder and stores the scrambled list under "Snapshot".
+// Has no trap of its own: a failure passes to the caller.
 void SaveSampleList(const platform::Services& services);
 
 // Appends every stored sample that still exists, is not listed yet and lies

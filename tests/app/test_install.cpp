@@ -1,3 +1,7 @@
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -5,11 +9,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <initializer_list>
 
+#include "app/form1.h"
+#include "app/user_samples.h"
+#include "fakes/fake_dialogs.h"
 #include "fakes/fake_event_loop.h"
+#include "fakes/fake_shell.h"
 #include "platform/qt/picture_file.h"
 #include "platform/qt/qt_settings_store.h"
 #include "samples/scramble.h"
+#include "support/test_files.h"
 
 using namespace tessaline;
 
@@ -20,6 +30,60 @@ QString Decode(const std::string& path) { return QFile::decodeName(path.c_str())
 QStringList Split(const QString& list) {
   return list.isEmpty() ? QStringList() : list.split(QLatin1Char('|'));
 }
+
+QStringList Words(std::initializer_list<const char*> words) {
+  QStringList list;
+  for (const char* word : words) list << QString::fromUtf8(word);
+  return list;
+}
+
+QStringList Lines(const QByteArray& text) {
+  QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+  lines.removeAll(QString());
+  return lines;
+}
+
+// The ordinary user that root runs the installed program as, with setpriv.
+constexpr char kOrdinaryUser[] = "nobody";
+
+// A home of its own for one start of the installed program, owned by the
+// user the program runs as.
+class Home {
+ public:
+  explicit Home(bool asNobody) {
+    for (const char* folder : {"runtime", ".config", ".local/share"})
+      QDir().mkpath(m_dir.filePath(QString::fromUtf8(folder)));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (asNobody) {
+      const passwd* user = ::getpwnam(kOrdinaryUser);
+      m_owned = user != nullptr;
+      for (const char* folder : {"", "/runtime", "/.config", "/.local", "/.local/share"}) {
+        const QByteArray path = QFile::encodeName(m_dir.path()) + folder;
+        m_owned = m_owned && ::chown(path.constData(), user->pw_uid, user->pw_gid) == 0;
+      }
+    }
+  }
+  bool IsValid() const { return m_dir.isValid() && m_owned; }
+  QString Path(const char* relative) const { return m_dir.filePath(QString::fromUtf8(relative)); }
+  QString SettingsFile() const { return Path(".config/Quenlark.ini"); }
+  QString DataHome() const { return Path(".local/share"); }
+
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), m_dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(".config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), Path(".cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
+    return environment;
+  }
+
+ private:
+  QTemporaryDir m_dir;
+  bool m_owned = true;
+};
 
 }  // namespace
 
@@ -32,6 +96,32 @@ class TestInstall : public QObject {
   QTemporaryDir m_prefix;
   QString m_programFolder;
 
+  QString Installed(const char* relative) const {
+    return m_prefix.filePath(QString::fromUtf8(relative));
+  }
+
+  // Starts the installed program through the launcher, waits until start-up
+  // has stored its last setting, and ends it. Answers whether it ran.
+  static bool RunUntilStartedUp(QProcess& program, const QString& command,
+                                const QStringList& arguments, const Home& home) {
+    program.setProcessEnvironment(home.Environment());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(command, arguments);
+    if (!program.waitForStarted()) return false;
+    // The new extension is the last thing start-up stores.
+    platform::qt::QtSettingsStore settings(home.SettingsFile(), QStringLiteral("Tessaline Works"));
+    const bool storedOrEnded = QTest::qWaitFor(
+        [&] {
+          return settings.Read("New Extension").has_value() ||
+                 program.state() == QProcess::NotRunning;
+        },
+        60000);
+    const bool ran = storedOrEnded && program.state() == QProcess::Running;
+    program.kill();
+    program.waitForFinished();
+    return ran;
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(m_prefix.isValid());
@@ -40,13 +130,23 @@ class TestInstall : public QObject {
     environment.remove(QStringLiteral("DESTDIR"));
     install.setProcessEnvironment(environment);
     install.setProcessChannelMode(QProcess::MergedChannels);
+    // An ordinary user runs the installed copy, so its folders are made as a
+    // packager makes them, open to all, whatever the umask of the test run.
+    const mode_t savedUmask = ::umask(022);
     install.start(QStringLiteral(TESSALINE_CMAKE_COMMAND),
                   {QStringLiteral("--install"), QStringLiteral(TESSALINE_BUILD_DIR),
                    QStringLiteral("--prefix"), m_prefix.path()});
-    QVERIFY(install.waitForFinished(120000));
+    const bool finished = install.waitForFinished(120000);
+    ::umask(savedUmask);
+    QVERIFY(finished);
     QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
              install.readAll().constData());
     m_programFolder = m_prefix.filePath(QStringLiteral("lib/tessaline-works"));
+    // An ordinary user must be able to reach the installed copy, as in /usr.
+    QVERIFY(QFile::setPermissions(
+        m_prefix.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadOther | QFileDevice::ExeOther |
+                             QFileDevice::ReadGroup | QFileDevice::ExeGroup));
   }
 
   void theProgramAndItsSupportFilesShareOneFolder() {
@@ -83,43 +183,83 @@ class TestInstall : public QObject {
     }
   }
 
+  void theManualPageAndTheServiceMenuAreInstalled() {
+    QFile manual(Installed("share/man/man1/tessaline-works.1"));
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    QVERIFY(manual.readLine().startsWith(".TH TESSALINE\\-WORKS 1 "));
+
+    // KDE 6 runs only service menus that are executable.
+    const QString menuPath =
+        Installed("share/kio/servicemenus/tessaline-works-change-extension.desktop");
+    QVERIFY(QFileInfo(menuPath).isExecutable());
+    QFile menu(menuPath);
+    QVERIFY(menu.open(QIODevice::ReadOnly));
+    const QStringList lines = Lines(menu.readAll());
+    QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
+    for (const char* line :
+         {"Type=Service", "MimeType=all/all;", "Actions=changeExtension;",
+          "[Desktop Action changeExtension]", "Name=Change Extension with Tessaline Works…",
+          "Exec=tessaline-works %F"}) {
+      QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
+    }
+  }
+
+  // The installed completion, asked as bash asks it for the word under the
+  // cursor (the last of `words`), in a folder with two files and a folder.
+  void bashCompletesOptionsAndPaths_data() {
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList longOptions =
+        Words({"--ask-undo", "--dry-run", "--filter", "--help", "--to", "--undo", "--version"});
+    QTest::newRow("option/all-long") << Words({"--"}) << longOptions;
+    QTest::newRow("option/prefix") << Words({"--d"}) << Words({"--dry-run"});
+    QTest::newRow("option/short") << Words({"-"}) << (longOptions + Words({"-h", "-v"}));
+    QTest::newRow("option/after-path") << Words({"Same.txt", "--f"}) << Words({"--filter"});
+    QTest::newRow("value/to") << Words({"--to", ""}) << QStringList();
+    QTest::newRow("value/to-started") << Words({"--to", "S"}) << QStringList();
+    QTest::newRow("value/filter") << Words({"--to", "csv", "--filter", "o"}) << QStringList();
+    QTest::newRow("path/everything") << Words({""}) << Words({"Same.txt", "Samples", "other.txt"});
+    QTest::newRow("path/prefix") << Words({"Sam"}) << Words({"Same.txt", "Samples"});
+    QTest::newRow("path/after-value") << Words({"--to", "csv", "o"}) << Words({"other.txt"});
+    QTest::newRow("path/in-folder") << Words({"Samples/"}) << Words({"Samples/inner.txt"});
+  }
+
+  void bashCompletesOptionsAndPaths() {
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, expected);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const char* file : {"Same.txt", "other.txt", "Samples/inner.txt"})
+      QVERIFY(testsupport::WriteFile(folder.filePath(QString::fromUtf8(file))));
+
+    QProcess bash;
+    bash.setWorkingDirectory(folder.path());
+    bash.start(QStringLiteral("bash"),
+               QStringList{QStringLiteral("-c"),
+                           QStringLiteral("source \"$1\" && shift && complete -p tessaline-works "
+                                          ">/dev/null && COMP_WORDS=(\"$@\") && "
+                                          "COMP_CWORD=$(($# - 1)) && _tessaline_works && "
+                                          "printf '%s\\n' \"${COMPREPLY[@]}\""),
+                           QStringLiteral("bash"),
+                           Installed("share/bash-completion/completions/tessaline-works"),
+                           QStringLiteral("tessaline-works")} +
+                   words);
+    QVERIFY(bash.waitForFinished());
+    QVERIFY2(bash.exitCode() == 0, bash.readAllStandardError().constData());
+    QStringList offered = Lines(bash.readAllStandardOutput());
+    offered.sort();
+    QCOMPARE(offered, expected);
+  }
+
   // The installed program, started through the launcher, lists the Samples
-  // folder beside the real executable at start-up.
+  // folder beside the real executable at start-up when it may write there.
   void theInstalledProgramFindsItsSampleFiles() {
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-
+    const Home home(false);
+    QVERIFY(home.IsValid());
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(m_prefix.filePath(QStringLiteral("bin/tessaline-works")), {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY2(RunUntilStartedUp(program, Installed("bin/tessaline-works"), {}, home),
+             program.readAll().constData());
 
-    // The new extension is the last thing start-up stores.
-    platform::qt::QtSettingsStore settings(home.filePath(QStringLiteral(".config/Quenlark.ini")),
-                                           QStringLiteral("Tessaline Works"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        settings.Read("New Extension").has_value() || program.state() == QProcess::NotRunning,
-        60000);
-    const bool ran = program.state() == QProcess::Running;
-    program.kill();
-    program.waitForFinished();
-    QVERIFY2(ran, program.readAll().constData());
-
-    const std::optional<std::string> snapshot = settings.Read("Snapshot");
-    QVERIFY(snapshot);
-    fakes::FakeEventLoop quiet;
-    QStringList listed =
-        Split(Decode(samples::UnscrambleText(*snapshot, samples::kScrambleKey, quiet)));
-    listed.sort();
     const QString samplesFolder =
         QFileInfo(m_programFolder).canonicalFilePath() + QStringLiteral("/Samples/");
     QStringList expected;
@@ -127,7 +267,90 @@ class TestInstall : public QObject {
       expected << samplesFolder + name;
     expected.sort();
     QVERIFY(!expected.isEmpty());
-    QCOMPARE(listed, expected);
+    QCOMPARE(StoredSamples(home), expected);
+  }
+
+  // An installed copy's folder is not the user's to write to: the program
+  // lists, offers and renames a copy of the samples of the user's own, and
+  // the shipped ones stay as they are. Root may write anywhere, so as root
+  // the installed copy runs as an ordinary user.
+  void anInstalledCopyRenamesTheUsersOwnSamples() {
+    const bool asNobody = ::geteuid() == 0;
+    const passwd* user = asNobody ? ::getpwnam(kOrdinaryUser) : nullptr;
+    QVERIFY(!asNobody || user);
+    const QString command = Installed("bin/tessaline-works");
+    const QStringList arguments = asNobody
+                                      ? QStringList{QStringLiteral("--reuid=%1").arg(user->pw_uid),
+                                                    QStringLiteral("--regid=%1").arg(user->pw_gid),
+                                                    QStringLiteral("--clear-groups"), command}
+                                      : QStringList();
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                              QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner;
+    const Home home(asNobody);
+    QVERIFY(home.IsValid());
+    const QDir shippedFolder(m_programFolder + QStringLiteral("/Samples"));
+    const QStringList shipped = shippedFolder.entryList(QDir::Files, QDir::Name);
+    QVERIFY(!shipped.isEmpty());
+
+    QVERIFY(QFile::setPermissions(m_programFolder, readOnly));
+    QProcess program;
+    const bool ran =
+        RunUntilStartedUp(program, asNobody ? QStringLiteral("setpriv") : command, arguments, home);
+    QVERIFY(QFile::setPermissions(m_programFolder, writable));
+    QVERIFY2(ran, program.readAll().constData());
+
+    const QString own = home.DataHome() + QStringLiteral("/tessaline-works/Samples/");
+    QCOMPARE(QDir(own).entryList(QDir::Files, QDir::Name), shipped);
+    QStringList ownPaths;
+    for (const QString& name : shipped) {
+      QCOMPARE(testsupport::ReadAll(own + name),
+               testsupport::ReadAll(shippedFolder.filePath(name)));
+      ownPaths << own + name;
+    }
+    QCOMPARE(StoredSamples(home), ownPaths);
+
+    // Load Sample/Example Files and Start Renaming, in the window of the
+    // copy that the installed program's settings and folders describe.
+    fakes::FakeDialogs dialogs;
+    dialogs.messageAnswers = {platform::MessageAnswer::Yes};
+    fakes::FakeShell shell;
+    app::Form1Options options;
+    options.dialogs = &dialogs;
+    options.shell = &shell;
+    options.settingsFile = testsupport::PathBytes(home.SettingsFile());
+    options.programFolder = testsupport::PathBytes(m_programFolder);
+    options.samplesFolder = app::SamplesFolderFor(options.programFolder, false,
+                                                  testsupport::PathBytes(home.DataHome()));
+    options.endProcess = [] {};
+    app::Form1 window(options);
+    window.PushButton5_Click();
+    QCOMPARE(shell.openedFolders, std::vector<std::string>{testsupport::PathBytes(own)});
+    QCOMPARE(window.Text1()->text(), QStringLiteral("csv"));
+    window.PushButton2_Click();
+
+    QVERIFY(dialogs.ErrorReports().empty());
+    QCOMPARE(dialogs.messages.back().text, std::string("Done."));
+    QStringList renamed;
+    for (const QString& name : shipped)
+      renamed << QFileInfo(name).completeBaseName() + QStringLiteral(".csv");
+    renamed.sort();
+    QCOMPARE(QDir(own).entryList(QDir::Files, QDir::Name), renamed);
+    QCOMPARE(shippedFolder.entryList(QDir::Files, QDir::Name), shipped);
+  }
+
+ private:
+  // The sample list that start-up stored, in its own order.
+  static QStringList StoredSamples(const Home& home) {
+    platform::qt::QtSettingsStore settings(home.SettingsFile(), QStringLiteral("Tessaline Works"));
+    const std::optional<std::string> snapshot = settings.Read("Snapshot");
+    if (!snapshot) return {QStringLiteral("<no Snapshot>")};
+    fakes::FakeEventLoop quiet;
+    QStringList listed =
+        Split(Decode(samples::UnscrambleText(*snapshot, samples::kScrambleKey, quiet)));
+    listed.sort();
+    return listed;
   }
 };
 

@@ -1,0 +1,110 @@
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/user_samples.h"
+#include "support/test_files.h"
+
+using namespace tessaline;
+using testsupport::PathBytes;
+using testsupport::ReadAll;
+using testsupport::WriteFile;
+
+// Which Samples folder a copy of the program uses, and the user's own copy
+// that an installed one makes. Whether the program folder may be written to
+// is handed in: permissions deny nothing to root, who runs the tests in CI.
+class TestUserSamples : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void samplesFolder_data() {
+    QTest::addColumn<bool>("programFolderWritable");
+    QTest::addColumn<QStringList>("shipped");    // empty: no Samples folder
+    QTest::addColumn<QStringList>("ownBefore");  // empty: no copy yet
+    QTest::addColumn<bool>("dataHomeRefused");   // a file stands where a folder goes
+    QTest::addColumn<bool>("usesOwn");
+    QTest::addColumn<QStringList>("ownAfter");  // empty: no copy made
+
+    const QStringList two{QStringLiteral("a.txt"), QStringLiteral("b c.txt")};
+    QTest::newRow("build-tree/writable")
+        << true << two << QStringList() << false << false << QStringList();
+    QTest::newRow("installed/first-start") << false << two << QStringList() << false << true << two;
+    QTest::newRow("installed/renamed-copy-kept")
+        << false << two << QStringList{QStringLiteral("a.csv")} << false << true
+        << QStringList{QStringLiteral("a.csv")};
+    QTest::newRow("installed/no-shipped-samples")
+        << false << QStringList() << QStringList() << false << false << QStringList();
+    QTest::newRow("installed/copy-cannot-be-made")
+        << false << two << QStringList() << true << false << QStringList();
+  }
+
+  void samplesFolder() {
+    QFETCH(bool, programFolderWritable);
+    QFETCH(QStringList, shipped);
+    QFETCH(QStringList, ownBefore);
+    QFETCH(bool, dataHomeRefused);
+    QFETCH(bool, usesOwn);
+    QFETCH(QStringList, ownAfter);
+
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString program = temp.filePath(QStringLiteral("program"));
+    const QString dataHome = temp.filePath(QStringLiteral("data"));
+    const QString own = dataHome + QStringLiteral("/tessaline-works/Samples");
+    QVERIFY(QDir().mkpath(program));
+    for (const QString& name : shipped)
+      QVERIFY(WriteFile(program + QStringLiteral("/Samples/") + name, "shipped " + name.toUtf8()));
+    for (const QString& name : ownBefore)
+      QVERIFY(WriteFile(own + QLatin1Char('/') + name, "own " + name.toUtf8()));
+    if (dataHomeRefused) QVERIFY(WriteFile(dataHome + QStringLiteral("/tessaline-works")));
+
+    const std::string folder =
+        app::SamplesFolderFor(PathBytes(program), programFolderWritable, PathBytes(dataHome));
+
+    QCOMPARE(folder, PathBytes(usesOwn ? own : program + QStringLiteral("/Samples")));
+    QCOMPARE(QDir(own).exists(), !ownAfter.isEmpty());
+    QCOMPARE(QDir(own).entryList(QDir::Files, QDir::Name), ownAfter);
+    for (const QString& name : ownAfter) {
+      const QByteArray from = ownBefore.contains(name) ? "own " : "shipped ";
+      QCOMPARE(ReadAll(own + QLatin1Char('/') + name), from + name.toUtf8());
+    }
+    // The shipped files stay as they were, and no half-made copy is left.
+    QCOMPARE(QDir(program + QStringLiteral("/Samples")).entryList(QDir::Files, QDir::Name),
+             shipped);
+    if (!dataHomeRefused) {
+      QCOMPARE(QDir(dataHome + QStringLiteral("/tessaline-works"))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+               QDir(own).exists() ? QStringList{QStringLiteral("Samples")} : QStringList());
+    }
+  }
+
+  void dataHome_data() {
+    QTest::addColumn<QByteArray>("xdgDataHome");  // "<unset>": not set at all
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("xdg/absolute") << QByteArray("/srv/data") << QByteArray("/srv/data");
+    QTest::newRow("xdg/relative-ignored")
+        << QByteArray("data") << QByteArray("/home/u/.local/share");
+    QTest::newRow("xdg/empty-ignored") << QByteArray("") << QByteArray("/home/u/.local/share");
+    QTest::newRow("xdg/unset") << QByteArray("<unset>") << QByteArray("/home/u/.local/share");
+  }
+
+  void dataHome() {
+    QFETCH(QByteArray, xdgDataHome);
+    QFETCH(QByteArray, expected);
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", "/home/u");
+    if (xdgDataHome == "<unset>") {
+      qunsetenv("XDG_DATA_HOME");
+    } else {
+      qputenv("XDG_DATA_HOME", xdgDataHome);
+    }
+    const std::string found = app::UserDataHome();
+    qputenv("HOME", savedHome);
+    qputenv("XDG_DATA_HOME", savedData);
+    QCOMPARE(found, expected.toStdString());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestUserSamples)
+#include "test_user_samples.moc"
