@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QUrl>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -83,7 +84,12 @@ bool StartsWithFileScheme(const std::string& argument) {
 // since a link makes them mean more than the text shows.
 std::string Absolute(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
-  const std::string whole = std::filesystem::current_path().native() + '/' + path;
+  std::error_code noFolder;
+  const std::filesystem::path here = std::filesystem::current_path(noFolder);
+  // With the working folder gone, the path cannot name anything; the drop
+  // leaves it out as it leaves out any path that is not there.
+  if (noFolder) return path;
+  const std::string whole = here.native() + '/' + path;
   std::string result;
   std::size_t pos = 0;
   while (pos < whole.size()) {
