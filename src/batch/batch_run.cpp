@@ -82,7 +82,8 @@ void RenameListedFiles(const platform::Services& services, const BatchRequest& r
   paths.reserve(total);
   for (std::size_t row = 1; row <= total; ++row) paths.push_back(services.list.RowText(row));
 
-  const std::vector<PlannedRename> plan = PlanRenames(services.files, paths, request.newExtension);
+  const std::vector<PlannedRename> plan =
+      PlanRenames(services.files, std::move(paths), request.newExtension);
   std::size_t done = 0;
   for (const PlannedRename& row : plan) {
     switch (row.outcome) {

@@ -32,8 +32,7 @@ struct PlannedRename {
 // that receives many new names, and from one look per name elsewhere;
 // the rename itself never replaces a file, so anything the listing cannot
 // show (a name it cannot spell) is still caught when the file is renamed.
-std::vector<PlannedRename> PlanRenames(platform::FileSystem& files,
-                                       const std::vector<std::string>& paths,
+std::vector<PlannedRename> PlanRenames(platform::FileSystem& files, std::vector<std::string> paths,
                                        const std::string& newExtension);
 
 }  // namespace tessaline::batch
