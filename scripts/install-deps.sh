@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   fonts-liberation
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick
+  desktop-file-utils  # checks the desktop entry
   dpkg-dev file  # `cpack -G DEB` works out the package's dependencies with them
   qt6-translations-l10n  # Qt's own texts in other languages: only its test needs them
 )

@@ -172,7 +172,7 @@ class TestInstall : public QObject {
     QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
-    for (const char* line : {"Type=Application", "Name=Tessaline Works", "Exec=tessaline-works",
+    for (const char* line : {"Type=Application", "Name=Tessaline Works", "Exec=tessaline-works %F",
                              "Icon=tessaline-works", "Terminal=false"}) {
       QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
     }

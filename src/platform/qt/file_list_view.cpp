@@ -12,18 +12,12 @@
 #include <QUrl>
 #include <optional>
 
+#include "platform/qt/file_url.h"
 #include "platform/qt/picture_file.h"
 
 namespace tessaline::platform::qt {
 
 namespace {
-
-// A file: URL names a file of this machine when it names no other host.
-bool IsLocalFileUrl(const QUrl& url) {
-  if (!url.isValid() || url.scheme() != QStringLiteral("file")) return false;
-  const QString host = url.host();
-  return host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
-}
 
 // The list only reads the names, so the source is told its files were
 // copied (or linked), never moved: a source that believes them moved may
@@ -158,15 +152,7 @@ std::vector<std::string> FileListView::DroppedFilePaths(const QMimeData* data) {
   std::vector<std::string> paths;
   if (!data || !data->hasUrls()) return paths;
   for (const QUrl& url : data->urls()) {
-    if (!IsLocalFileUrl(url)) continue;
-    // A name on Linux is bytes and need not be UTF-8: the path is decoded
-    // from its percent-encoding straight to bytes, never through a QString.
-    const QByteArray name =
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    // No file's path holds a NUL byte, and the system would read such a path
-    // only up to it: that would be some other file.
-    if (!name.startsWith('/') || name.contains('\0')) continue;
-    paths.emplace_back(name.constData(), static_cast<std::size_t>(name.size()));
+    if (std::optional<std::string> path = LocalFilePath(url)) paths.push_back(std::move(*path));
   }
   return paths;
 }

@@ -1,0 +1,152 @@
+// The batch mode (tessaline-works --to EXT FOLDER) over 100,000 files, once
+// all in one folder and once spread over 1,000 folders, against a plain loop
+// of renameat2 over the same files in the same run. The batch run walks the
+// folder, checks the whole plan and renames; the loop only renames, knowing
+// every name beforehand. Each side runs three times, the two taking turns
+// to go first, and the better of its three runs counts.
+#include <fcntl.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_common.h"
+#include "bench/bench_tree.h"
+#include "console/batch_command.h"
+#include "platform/posix/posix_file_system.h"
+
+using namespace tessaline;
+
+namespace {
+
+constexpr int kRuns = 3;
+
+struct Timing {
+  double wall = 1e300;
+  double cpu = 1e300;
+};
+
+// CPU time of this thread, user and system: other work on a shared machine
+// stretches the wall-clock times, this much less.
+double ThreadCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+template <class F>
+Timing Time(F&& work) {
+  const double cpuStart = ThreadCpuSeconds();
+  const auto start = bench::Clock::now();
+  work();
+  return {bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
+}
+
+void KeepBetter(Timing& best, const Timing& run) {
+  best.wall = std::min(best.wall, run.wall);
+  best.cpu = std::min(best.cpu, run.cpu);
+}
+
+// Every file's path up to and including its dot.
+std::vector<std::string> MakeFiles(const std::string& root, std::size_t folders,
+                                   std::size_t perFolder) {
+  std::vector<std::string> stems;
+  stems.reserve(folders * perFolder);
+  for (std::size_t f = 0; f < folders; ++f) {
+    std::string folder = root;
+    if (folders > 1) {
+      folder += "/folder-" + std::to_string(1000 + f);
+      QDir().mkpath(QFile::decodeName(folder.c_str()));
+    }
+    for (std::size_t i = 0; i < perFolder; ++i) {
+      std::string stem = folder + "/report-" + std::to_string(100000 + f * perFolder + i) + ".";
+      bench::Touch(stem + "txt");
+      stems.push_back(std::move(stem));
+    }
+  }
+  return stems;
+}
+
+void PlainLoop(const std::vector<std::string>& stems, const char* from, const char* to) {
+  for (const std::string& stem : stems) {
+    if (::renameat2(AT_FDCWD, (stem + from).c_str(), AT_FDCWD, (stem + to).c_str(),
+                    RENAME_NOREPLACE) != 0) {
+      std::perror("renameat2");
+      std::exit(1);
+    }
+  }
+}
+
+void BatchRun(const std::string& root, const char* to, std::FILE* quiet) {
+  batch::BatchRequest request;
+  request.newExtension = to;
+  request.paths = {root};
+  platform::posix::PosixFileSystem files;
+  console::ConsoleStreams streams{quiet, stderr, false};
+  if (console::RunBatchCommand(request, files, streams) != console::kExitAllDone) {
+    std::fprintf(stderr, "the batch run failed\n");
+    std::exit(1);
+  }
+}
+
+void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std::FILE* quiet) {
+  QTemporaryDir rootFolder;
+  const std::string root = QFile::encodeName(rootFolder.path()).toStdString();
+  const std::vector<std::string> stems = MakeFiles(root, folders, perFolder);
+
+  // Each run turns every file's extension over, so the two sides take the
+  // files back and forth: txt to csv, csv to txt.
+  Timing plain;
+  Timing batch;
+  bool atTxt = true;
+  const auto plainTurn = [&] {
+    KeepBetter(plain,
+               Time([&] { PlainLoop(stems, atTxt ? "txt" : "csv", atTxt ? "csv" : "txt"); }));
+    atTxt = !atTxt;
+  };
+  const auto batchTurn = [&] {
+    KeepBetter(batch, Time([&] { BatchRun(root, atTxt ? "csv" : "txt", quiet); }));
+    atTxt = !atTxt;
+  };
+  for (int run = 0; run < kRuns; ++run) {
+    if (run % 2 == 0) {
+      plainTurn();
+      batchTurn();
+    } else {
+      batchTurn();
+      plainTurn();
+    }
+  }
+
+  const double perFile = 1e6 / static_cast<double>(stems.size());
+  std::printf("%s: %zu files in %zu folder(s), the better of %d runs each\n", name, stems.size(),
+              folders, kRuns);
+  std::printf("  batch mode        wall %.3f s (%.2f us per file), cpu %.3f s\n", batch.wall,
+              batch.wall * perFile, batch.cpu);
+  std::printf("  plain renameat2   wall %.3f s (%.2f us per file), cpu %.3f s\n", plain.wall,
+              plain.wall * perFile, plain.cpu);
+  std::printf("  ratio             wall %.3f, cpu %.3f   (goal <= 1.15)\n", batch.wall / plain.wall,
+              batch.cpu / plain.cpu);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::FILE* quiet = std::fopen("/dev/null", "w");
+  if (!quiet) return 1;
+  // A smaller count may be given, for profiling.
+  const std::size_t files = argc > 1 ? std::stoul(argv[1]) : 100'000;
+  Scenario("one folder", 1, files, quiet);
+  Scenario("spread", std::max<std::size_t>(files / 100, 1), 100, quiet);
+  std::fclose(quiet);
+  return 0;
+}

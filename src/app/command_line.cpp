@@ -1,0 +1,293 @@
+#include "app/command_line.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QUrl>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/application.h"
+#include "app/guarded_application.h"
+#include "console/batch_command.h"
+#include "console/shell_quote.h"
+#include "filelist/drop_on_list.h"
+#include "platform/narrow_code.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/qt/file_url.h"
+
+#ifndef TESSALINE_VERSION
+#error "TESSALINE_VERSION comes from the build settings"
+#endif
+
+namespace tessaline::app {
+
+namespace {
+
+constexpr char kFileScheme[] = "file:";
+constexpr char kHelpHint[] = "Try 'tessaline-works --help' for more information.";
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// QCommandLineParser works on QString, and a name on Linux is bytes. Each
+// byte that is not part of well-formed UTF-8 travels as a lone low surrogate
+// (U+DC80 to U+DCFF), which no decoded text can hold, so that the way back
+// gives the very bytes given.
+QString FromBytes(const std::string& bytes) {
+  QString text;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t start = pos;
+    const char32_t code = platform::NextNarrowCode(bytes, pos);
+    if (code == platform::kUnrepresentableCode && bytes[start] != '?') {
+      text += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[start])));
+    } else {
+      text += QString::fromUcs4(&code, 1);
+    }
+  }
+  return text;
+}
+
+std::string ToBytes(const QString& text) {
+  std::string bytes;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i].unicode();
+    if (unit >= 0xDC80 && unit <= 0xDCFF) {
+      bytes += static_cast<char>(unit - 0xDC00);
+      continue;
+    }
+    qsizetype length = 1;
+    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      length = 2;
+    }
+    bytes += text.mid(i, length).toStdString();
+    i += length - 1;
+  }
+  return bytes;
+}
+
+bool StartsWithFileScheme(const std::string& argument) {
+  constexpr std::size_t length = sizeof(kFileScheme) - 1;
+  if (argument.size() < length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (std::tolower(static_cast<unsigned char>(argument[i])) != kFileScheme[i]) return false;
+  }
+  return true;
+}
+
+// The path of a relative argument as the file manager would have dropped it:
+// from the root, without "." steps or doubled separators. ".." steps stay,
+// since a link makes them mean more than the text shows.
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::error_code noFolder;
+  const std::filesystem::path here = std::filesystem::current_path(noFolder);
+  // With the working folder gone, the path cannot name anything; the drop
+  // leaves it out as it leaves out any path that is not there.
+  if (noFolder) return path;
+  const std::string whole = here.native() + '/' + path;
+  std::string result;
+  std::size_t pos = 0;
+  while (pos < whole.size()) {
+    std::size_t end = whole.find('/', pos);
+    if (end == std::string::npos) end = whole.size();
+    const std::string_view part(whole.data() + pos, end - pos);
+    if (!part.empty() && part != ".") {
+      result += '/';
+      result += part;
+    }
+    pos = end + 1;
+  }
+  return result.empty() ? "/" : result;
+}
+
+CommandLine UsageError(std::string text) {
+  CommandLine line;
+  line.action = CommandLine::Action::UsageError;
+  line.text = std::move(text);
+  return line;
+}
+
+std::string HelpText(const QCommandLineParser& parser) {
+  QString text = parser.helpText();
+  // Without an application object the parser cannot know the program's name.
+  text.replace(QStringLiteral("<executable_name>"), Text(kProgramName));
+  return text.toStdString();
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  parser.setApplicationDescription(QStringLiteral(
+      "Changes the extension of many files at once.\n\n"
+      "Without --to, opens the window and adds the files and folders named to its list,\n"
+      "as if they were dropped on it. With --to, renames them without a window: a file\n"
+      "keeps its name up to its last dot and gets the new extension after it (a name\n"
+      "without a dot gets a dot and the extension); no file is ever overwritten.\n"
+      "Exit status: 0 all done, 1 a file failed, 2 the command line was wrong."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Show this help and exit."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Show the version and exit."));
+  const QCommandLineOption to(
+      QStringLiteral("to"),
+      QStringLiteral("Rename without a window: give every file the extension <ext>."),
+      QStringLiteral("ext"));
+  const QCommandLineOption dryRun(
+      QStringLiteral("dry-run"),
+      QStringLiteral("With --to: print \"old -> new\" for every file that would change, and "
+                     "change nothing."));
+  const QCommandLineOption filter(
+      QStringLiteral("filter"),
+      QStringLiteral("With --to: in the folders named, take only the files whose extension "
+                     "matches <ext> (wildcards allowed; default *, every file). Files named "
+                     "themselves are always taken."),
+      QStringLiteral("ext"), Text(batch::kEveryExtension));
+  const QCommandLineOption undo(QStringLiteral("undo"),
+                                QStringLiteral("Undo the last rename run."));
+  const QCommandLineOption askUndo(QStringLiteral("ask-undo"),
+                                   QStringLiteral("Ask, then undo the last rename run."));
+  for (const QCommandLineOption* option :
+       {&help, &version, &to, &dryRun, &filter, &undo, &askUndo}) {
+    parser.addOption(*option);
+  }
+  parser.addPositionalArgument(
+      QStringLiteral("path"),
+      QStringLiteral("Files and folders (or file: URLs). A folder stands for every file of "
+                     "its whole tree, as the window's Add All Files In Folder finds them."),
+      QStringLiteral("[path...]"));
+
+  QStringList texts;
+  for (const std::string& argument : arguments) texts << FromBytes(argument);
+  if (texts.isEmpty()) texts << Text(kProgramName);
+  if (!parser.parse(texts)) return UsageError(ToBytes(parser.errorText()));
+
+  CommandLine line;
+  if (parser.isSet(help)) {
+    line.action = CommandLine::Action::Help;
+    line.text = HelpText(parser);
+    return line;
+  }
+  if (parser.isSet(version)) {
+    line.action = CommandLine::Action::Version;
+    line.text = std::string(kProgramName) + ' ' + TESSALINE_VERSION + '\n';
+    return line;
+  }
+
+  std::vector<std::string> paths;
+  for (const QString& positional : parser.positionalArguments()) {
+    std::string path = ToBytes(positional);
+    if (StartsWithFileScheme(path)) {
+      const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(path), QUrl::StrictMode);
+      std::optional<std::string> local = platform::qt::LocalFilePath(url);
+      if (!local) return UsageError(console::Printable(path) + ": not a file of this computer");
+      path = std::move(*local);
+    }
+    paths.push_back(std::move(path));
+  }
+
+  const bool undoing = parser.isSet(undo) || parser.isSet(askUndo);
+  if (undoing) {
+    if (parser.isSet(undo) && parser.isSet(askUndo)) {
+      return UsageError("--undo and --ask-undo cannot be given together");
+    }
+    if (parser.isSet(to) || parser.isSet(dryRun) || parser.isSet(filter) || !paths.empty()) {
+      return UsageError("--undo and --ask-undo take no other options and no paths");
+    }
+    line.action = parser.isSet(undo) ? CommandLine::Action::Undo : CommandLine::Action::AskUndo;
+    return line;
+  }
+
+  if (!parser.isSet(to)) {
+    if (parser.isSet(dryRun) || parser.isSet(filter)) {
+      return UsageError("--dry-run and --filter need --to");
+    }
+    for (std::string& path : paths) line.paths.push_back(Absolute(path));
+    return line;
+  }
+
+  line.action = CommandLine::Action::Batch;
+  line.batch.newExtension = ToBytes(parser.value(to));
+  if (line.batch.newExtension.find('/') != std::string::npos) {
+    return UsageError("the new extension may not contain \"/\"");
+  }
+  if (paths.empty()) return UsageError("--to needs at least one file or folder");
+  line.batch.dryRun = parser.isSet(dryRun);
+  line.batch.filter = ToBytes(parser.value(filter));
+  line.batch.paths = std::move(paths);
+  return line;
+}
+
+int UndoLastRun(bool /*askFirst*/) {
+  std::fprintf(stderr, "%s\n", std::string(kUndoNotAvailable).c_str());
+  return kExitUndoFailed;
+}
+
+namespace {
+
+int RunBatch(const batch::BatchRequest& request) {
+  // Every rename of a batch run goes through this one file system.
+  platform::posix::PosixFileSystem files;
+  console::ConsoleStreams streams;
+  streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
+  return console::RunBatchCommand(request, files, streams);
+}
+
+int RunWindow(int argc, char** argv, std::vector<std::string> paths, const RunHooks& hooks) {
+  // A test brings its own application object; the program makes it here.
+  int qtArgc = argc;
+  std::unique_ptr<QApplication> ownApplication;
+  if (!QCoreApplication::instance()) {
+    ownApplication = std::make_unique<GuardedApplication>(qtArgc, argv);
+  }
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    ConfigureApplication(*application);
+  }
+  Form1 form(hooks.windowOptions ? hooks.windowOptions() : OptionsForThisProgram());
+  form.show();
+  // Once the event loop runs, so the window is up and painting while the
+  // paths are taken, just as when they are dropped on it.
+  QMetaObject::invokeMethod(
+      &form,
+      [&form, paths = std::move(paths), &hooks] {
+        if (!paths.empty()) filelist::DropOnList(form.Services(), paths);
+        if (hooks.started) hooks.started(form);
+      },
+      Qt::QueuedConnection);
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const RunHooks& hooks) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  CommandLine line = ParseCommandLine(arguments);
+  switch (line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+      std::fputs(line.text.c_str(), stdout);
+      return 0;
+    case CommandLine::Action::UsageError:
+      std::fprintf(stderr, "%s: %s\n%s\n", std::string(kProgramName).c_str(), line.text.c_str(),
+                   kHelpHint);
+      return kExitUsage;
+    case CommandLine::Action::Undo:
+      return UndoLastRun(false);
+    case CommandLine::Action::AskUndo:
+      return UndoLastRun(true);
+    case CommandLine::Action::Batch:
+      return RunBatch(line.batch);
+    case CommandLine::Action::Window:
+      break;
+  }
+  return RunWindow(argc, argv, std::move(line.paths), hooks);
+}
+
+}  // namespace tessaline::app

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/form1.h"
+#include "batch/batch_run.h"
+
+namespace tessaline::app {
+
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUndoFailed = 1;
+inline constexpr std::string_view kProgramName = "tessaline-works";
+inline constexpr std::string_view kUndoNotAvailable = "undo is not available yet";
+
+// What the command line asks for.
+struct CommandLine {
+  enum class Action { Window, Batch, Undo, AskUndo, Help, Version, UsageError };
+
+  Action action = Action::Window;
+  // The window's start-up paths (file: URLs already turned into paths),
+  // made absolute as a drop's paths are.
+  std::vector<std::string> paths;
+  batch::BatchRequest batch;
+  // Help and Version: what to print. UsageError: the one-line complaint.
+  std::string text;
+};
+
+// Reads the arguments, the program's own name first, as the bytes they are:
+// no application object and no display is needed, and a path that is not
+// UTF-8 comes through unchanged.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Undoes the last rename run, asking first when `askFirst`; gives the exit
+// code.
+int UndoLastRun(bool askFirst);
+
+// Where a test takes the place of the real window's surroundings.
+struct RunHooks {
+  std::function<Form1Options()> windowOptions;
+  // Runs once the window has taken its start-up paths.
+  std::function<void(Form1&)> started;
+};
+
+// The whole program for these arguments: a window only when one is asked
+// for. Gives the process's exit code.
+int RunProgram(int argc, char** argv, const RunHooks& hooks = {});
+
+}  // namespace tessaline::app

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace tessaline::batch {
+
+inline constexpr char kEveryExtension[] = "*";
+
+// One run without a window: the files named, and folders walked for more.
+struct BatchRequest {
+  std::string newExtension;
+  bool dryRun = false;
+  // Which files a walked folder gives, as the answer to Add All Files In
+  // Folder's prompt: "*" every file, "txt" the .txt files.
+  std::string filter = kEveryExtension;
+  std::vector<std::string> paths;
+};
+
+struct BatchSummary {
+  std::size_t renamed = 0;  // with a dry run: would be renamed
+  std::size_t unchanged = 0;
+  std::size_t failed = 0;
+};
+
+// What a run tells its front end as it goes.
+class BatchObserver {
+ public:
+  virtual ~BatchObserver() = default;
+  // A dry run's answer for a file it would rename.
+  virtual void WouldRename(const std::string& path, const std::string& target) = 0;
+  virtual void Failed(const std::string& path, const std::string& reason) = 0;
+  // After each listed file, renamed or not.
+  virtual void Progress(std::size_t done, std::size_t total) = 0;
+};
+
+// Fills `services.list` the way a drop fills the window's list, except that
+// walked folders give only the files matching `filter`: a named file is
+// taken as named, a named folder gives the admitted files of its whole tree.
+// A path that cannot be read is reported to the observer and counted as
+// failed.
+void ListNamedFiles(const platform::Services& services, const BatchRequest& request,
+                    BatchObserver& observer, BatchSummary& summary);
+
+// Gives every listed file the new extension through `services.files`, which
+// never replaces a file. The plan is checked first (see PlanRenames); a dry
+// run checks it and reports what would happen without touching a file.
+void RenameListedFiles(const platform::Services& services, const BatchRequest& request,
+                       BatchObserver& observer, BatchSummary& summary);
+
+// Both of the above, one after the other.
+BatchSummary RunBatch(const platform::Services& services, const BatchRequest& request,
+                      BatchObserver& observer);
+
+}  // namespace tessaline::batch

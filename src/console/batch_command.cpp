@@ -1,0 +1,59 @@
+#include "console/batch_command.h"
+
+#include <string>
+
+#include "console/console_services.h"
+#include "console/progress_line.h"
+#include "console/shell_quote.h"
+
+namespace tessaline::console {
+
+namespace {
+
+constexpr char kProgramName[] = "tessaline-works";
+
+class ConsoleObserver : public batch::BatchObserver {
+ public:
+  ConsoleObserver(const ConsoleStreams& streams, ProgressLine& progress)
+      : m_streams(streams), m_progress(progress) {}
+
+  void WouldRename(const std::string& path, const std::string& target) override {
+    m_progress.Clear();
+    std::fprintf(m_streams.out, "%s -> %s\n", Printable(path).c_str(), Printable(target).c_str());
+  }
+  void Failed(const std::string& path, const std::string& reason) override {
+    m_progress.Clear();
+    std::fprintf(m_streams.err, "%s: %s\n", Printable(path).c_str(), reason.c_str());
+  }
+  void Progress(std::size_t done, std::size_t total) override { m_progress.Update(done, total); }
+
+ private:
+  const ConsoleStreams& m_streams;
+  ProgressLine& m_progress;
+};
+
+}  // namespace
+
+int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
+                    const ConsoleStreams& streams) {
+  ProgressLine progress(streams.err, streams.errIsTerminal);
+  ConsoleObserver observer(streams, progress);
+  // The walk reports what it could not read as the window would in a message
+  // box; here it is one more failure.
+  std::size_t walkReports = 0;
+  ConsoleServices services(files, [&](const std::string& description) {
+    progress.Clear();
+    std::fprintf(streams.err, "%s: %s\n", kProgramName, description.c_str());
+    ++walkReports;
+  });
+
+  batch::BatchSummary summary = batch::RunBatch(services.Services(), request, observer);
+  summary.failed += walkReports;
+  progress.Clear();
+  std::fprintf(streams.out, "renamed %zu, unchanged %zu, failed %zu\n", summary.renamed,
+               summary.unchanged, summary.failed);
+  std::fflush(streams.out);
+  return summary.failed == 0 ? kExitAllDone : kExitSomeFailed;
+}
+
+}  // namespace tessaline::console

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdio>
+
+#include "batch/batch_run.h"
+#include "platform/files.h"
+
+namespace tessaline::console {
+
+inline constexpr int kExitAllDone = 0;
+inline constexpr int kExitSomeFailed = 1;
+
+struct ConsoleStreams {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool errIsTerminal = false;  // shows the progress line there
+};
+
+// The batch run as a script sees it: each failure on the error stream as
+// "path: reason", a dry run's "old -> new" lines on the output stream, and
+// one closing line "renamed N, unchanged N, failed N" there. Gives
+// kExitSomeFailed when any file failed.
+int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
+                    const ConsoleStreams& streams);
+
+}  // namespace tessaline::console

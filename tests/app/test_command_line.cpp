@@ -1,0 +1,128 @@
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+
+#include "app/command_line.h"
+#include "support/test_files.h"
+#include "support/window_fixture.h"
+
+using namespace tessaline;
+using app::CommandLine;
+using testsupport::PathBytes;
+using Strings = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(Strings)
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+namespace {
+
+std::string WorkingFolder() { return std::filesystem::current_path().native(); }
+
+}  // namespace
+
+class TestCommandLine : public QObject {
+  Q_OBJECT
+
+  testsupport::WindowFixture m_fixture;
+
+ private slots:
+  // Paths and the new extension come through as the bytes given; file: URLs
+  // become the paths they name; the window's paths are made absolute, as a
+  // drop's are.
+  void argumentsBecomeExactPaths_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<Strings>("paths");
+    QTest::addColumn<std::string>("extension");
+    QTest::addColumn<std::string>("filter");
+    const auto window = CommandLine::Action::Window;
+    const auto batch = CommandLine::Action::Batch;
+    const std::string here = WorkingFolder();
+
+    QTest::newRow("window/nothing")
+        << Strings{} << window << Strings{} << std::string() << std::string("*");
+    QTest::newRow("window/bytes that are not utf-8")
+        << Strings{"/d/caf\xe9.txt", "/d/\xed\xa0\x80?.txt"} << window
+        << Strings{"/d/caf\xe9.txt", "/d/\xed\xa0\x80?.txt"} << std::string() << std::string("*");
+    QTest::newRow("window/relative")
+        << Strings{"sub/./a.txt", "."} << window << Strings{here + "/sub/a.txt", here}
+        << std::string() << std::string("*");
+    QTest::newRow("window/after a double dash")
+        << Strings{"--", "--to"} << window << Strings{here + "/--to"} << std::string()
+        << std::string("*");
+    QTest::newRow("url/percent-encoded bytes")
+        << Strings{"file:///d/caf%E9%0A.txt"} << window << Strings{"/d/caf\xe9\n.txt"}
+        << std::string() << std::string("*");
+    QTest::newRow("url/localhost and capitals")
+        << Strings{"file://localhost/d/a%20b.txt", "FILE:///d/c.txt"} << window
+        << Strings{"/d/a b.txt", "/d/c.txt"} << std::string() << std::string("*");
+    QTest::newRow("batch/as given")
+        << Strings{"--to", "c\xe9", "rel/a.txt", "--dry-run"} << batch << Strings{"rel/a.txt"}
+        << std::string("c\xe9") << std::string("*");
+    QTest::newRow("batch/filter and url")
+        << Strings{"--filter", "txt", "--to=", "file:///d/x%FF"} << batch << Strings{"/d/x\xff"}
+        << std::string() << std::string("txt");
+  }
+
+  void argumentsBecomeExactPaths() {
+    QFETCH(Strings, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(Strings, paths);
+    QFETCH(std::string, extension);
+    QFETCH(std::string, filter);
+    arguments.insert(arguments.begin(), "tessaline-works");
+    const CommandLine line = app::ParseCommandLine(arguments);
+    QCOMPARE(line.action, action);
+    QCOMPARE(line.text, std::string());
+    if (action == CommandLine::Action::Batch) {
+      QCOMPARE(line.batch.paths, paths);
+      QCOMPARE(line.batch.newExtension, extension);
+      QCOMPARE(line.batch.filter, filter);
+      QCOMPARE(line.batch.dryRun, arguments.back() == "--dry-run");
+    } else {
+      QCOMPARE(line.paths, paths);
+    }
+  }
+
+  // The window started with two files (one as a URL) and a folder lists what
+  // dropping them together lists: the files as given, the folder's admitted
+  // files, tree order.
+  void theWindowTakesItsPathsAsOneDrop() {
+    QVERIFY(m_fixture.Reset());
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const std::string top = PathBytes(data.path());
+    for (const char* name :
+         {"one.txt", "two\n.log", "tree/a.txt", "tree/~lock.txt", "tree/sub/b.txt"}) {
+      QVERIFY(testsupport::WriteFile(data.filePath(QString::fromUtf8(name))));
+    }
+    const std::string twoUrl =
+        "file://" +
+        QByteArray::fromStdString(top + "/two\n.log").toPercentEncoding("/").toStdString();
+    Strings arguments{"tessaline-works", top + "/one.txt", twoUrl, top + "/tree"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    Strings rows;
+    bool shown = false;
+    app::RunHooks hooks;
+    hooks.windowOptions = [&] { return m_fixture.Options({.shell = true}); };
+    hooks.started = [&](app::Form1& form) {
+      shown = form.isVisible();
+      const platform::FileListControl& list = *form.ListView1();
+      for (std::size_t row = 1; row <= list.RowCount(); ++row) rows.push_back(list.RowText(row));
+      QCoreApplication::exit(0);
+    };
+    QCOMPARE(app::RunProgram(static_cast<int>(arguments.size()), argv.data(), hooks), 0);
+    QVERIFY(shown);
+    QCOMPARE(rows, (Strings{top + "/one.txt", top + "/two\n.log", top + "/tree/a.txt",
+                            top + "/tree/sub/b.txt"}));
+    QVERIFY(m_fixture.dialogs.messages.empty());
+  }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "test_command_line.moc"

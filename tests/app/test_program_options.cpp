@@ -1,0 +1,231 @@
+// Runs the built program itself, without a display: options, exit codes and
+// the batch mode on real files.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "support/test_files.h"
+
+using tessaline::testsupport::PathBytes;
+using Strings = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(Strings)
+
+namespace {
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Arguments are handed over as bytes: QProcess would encode a QString
+// argument as UTF-8, so the arguments travel through the shell's $'...'
+// quoting, which names any byte.
+std::string ShellWord(const std::string& argument) {
+  std::string word = "$'";
+  static const char kHex[] = "0123456789abcdef";
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    word += "\\x";
+    word += kHex[byte >> 4];
+    word += kHex[byte & 0x0F];
+  }
+  return word + "'";
+}
+
+Result Run(const Strings& arguments, const QString& folder = QDir::currentPath()) {
+  std::string command = "exec " + ShellWord(TESSALINE_PROGRAM);
+  for (const std::string& argument : arguments) command += " " + ShellWord(argument);
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // No display of any kind: a window would fail to start.
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    environment.remove(QString::fromUtf8(name));
+  }
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(folder);
+  program.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromStdString(command)});
+  Result result;
+  if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
+    return result;
+  result.exitCode = program.exitCode();
+  result.out = program.readAllStandardOutput().toStdString();
+  result.err = program.readAllStandardError().toStdString();
+  return result;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+Strings Lines(const std::string& text) {
+  Strings lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Every file below the folder with its content, as "name=content", sorted.
+// By the bytes of the names: not every name here is UTF-8.
+Strings Tree(const std::string& folder) {
+  Strings entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path());
+    const std::string content((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    entries.push_back(entry.path().native().substr(folder.size() + 1) + "=" + content);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+const std::string kHint = "Try 'tessaline-works --help' for more information.";
+
+}  // namespace
+
+class TestProgramOptions : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QTemporaryDir> m_data;
+
+  std::string Top() const { return PathBytes(m_data->path()); }
+
+  // Files for the batch runs, each holding its own name.
+  void MakeFiles() {
+    for (const std::string name :
+         {"a.txt", "b.csv", "c.txt", "c.csv", "d.txt", "d.log", "caf\xe9.txt", "two\nlines.txt",
+          "tree/e.txt", "tree/~lock.txt", "tree/sub/f.TXT", "tree/sub/g.log"}) {
+      const std::filesystem::path path(Top() + "/" + name);
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path) << name;
+    }
+  }
+
+ private slots:
+  void init() {
+    m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_data->isValid());
+  }
+
+  void optionsGiveTheirExitCodeAndFirstLine_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<std::string>("out");
+    QTest::addColumn<std::string>("err");
+    const std::string usage = "Usage: tessaline-works [options] [path...]";
+    const std::string version = std::string("tessaline-works ") + TESSALINE_VERSION;
+    QTest::newRow("help/long") << Strings{"--help"} << 0 << usage << std::string();
+    QTest::newRow("help/short") << Strings{"-h"} << 0 << usage << std::string();
+    QTest::newRow("help/with other options")
+        << Strings{"--to", "csv", "-h"} << 0 << usage << std::string();
+    QTest::newRow("version/long") << Strings{"--version"} << 0 << version << std::string();
+    QTest::newRow("version/short") << Strings{"-v"} << 0 << version << std::string();
+    QTest::newRow("usage/unknown option")
+        << Strings{"--frobnicate", "x"} << 2 << std::string()
+        << std::string("tessaline-works: Unknown option 'frobnicate'.");
+    QTest::newRow("usage/unknown short option")
+        << Strings{"-q"} << 2 << std::string()
+        << std::string("tessaline-works: Unknown option 'q'.");
+    QTest::newRow("usage/missing --to")
+        << Strings{"--dry-run", "x"} << 2 << std::string()
+        << std::string("tessaline-works: --dry-run and --filter need --to");
+    QTest::newRow("usage/--to without its value")
+        << Strings{"--to"} << 2 << std::string()
+        << std::string("tessaline-works: Missing value after '--to'.");
+    QTest::newRow("usage/slash in the extension")
+        << Strings{"--to", "a/b", "x"} << 2 << std::string()
+        << std::string("tessaline-works: the new extension may not contain \"/\"");
+    QTest::newRow("usage/no paths")
+        << Strings{"--to", "csv"} << 2 << std::string()
+        << std::string("tessaline-works: --to needs at least one file or folder");
+    QTest::newRow("usage/url of another computer")
+        << Strings{"--to", "csv", "file://elsewhere/x"} << 2 << std::string()
+        << std::string("tessaline-works: file://elsewhere/x: not a file of this computer");
+    QTest::newRow("usage/undo with paths")
+        << Strings{"--undo", "x"} << 2 << std::string()
+        << std::string("tessaline-works: --undo and --ask-undo take no other options and no paths");
+    QTest::newRow("undo/undo") << Strings{"--undo"} << 1 << std::string()
+                               << std::string("undo is not available yet");
+    QTest::newRow("undo/ask first")
+        << Strings{"--ask-undo"} << 1 << std::string() << std::string("undo is not available yet");
+  }
+
+  void optionsGiveTheirExitCodeAndFirstLine() {
+    QFETCH(Strings, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(std::string, out);
+    QFETCH(std::string, err);
+    const Result result = Run(arguments, m_data->path());
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(FirstLine(result.out), out);
+    QCOMPARE(FirstLine(result.err), err);
+    if (exitCode == 2) QCOMPARE(Lines(result.err), (Strings{err, kHint}));
+  }
+
+  void helpNamesEveryOption() {
+    const Result result = Run({"--help"});
+    for (const char* option : {"-h, --help", "-v, --version", "--to <ext>", "--dry-run",
+                               "--filter <ext>", "--undo", "--ask-undo"}) {
+      QVERIFY2(result.out.find(option) != std::string::npos, option);
+    }
+  }
+
+  // Renamed, unchanged, an existing name kept, two files wanting one name,
+  // names that are not UTF-8 or hold a newline, a folder walked: each file
+  // ends up as it should and each failure is one line.
+  void aBatchRunRenamesWhatItSafelyCan() {
+    MakeFiles();
+    const std::string top = Top();
+    const Result result = Run(
+        {"--to", "csv", "a.txt", "b.csv", "c.txt", "d.txt", "d.log",
+         "file://" +
+             QByteArray::fromStdString(top + "/caf\xe9.txt").toPercentEncoding("/").toStdString(),
+         "two\nlines.txt", "tree"},
+        m_data->path());
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(Lines(result.err),
+             (Strings{"c.txt: a file with the new name already exists",
+                      "d.txt: another listed file would get the same new name",
+                      "d.log: another listed file would get the same new name"}));
+    QCOMPARE(result.out, std::string("renamed 6, unchanged 1, failed 3\n"));
+    QCOMPARE(Tree(Top()), (Strings{"a.csv=a.txt", "b.csv=b.csv", "c.csv=c.csv", "c.txt=c.txt",
+                                   "caf\xe9.csv=caf\xe9.txt", "d.log=d.log", "d.txt=d.txt",
+                                   "tree/e.csv=tree/e.txt", "tree/sub/f.csv=tree/sub/f.TXT",
+                                   "tree/sub/g.csv=tree/sub/g.log", "tree/~lock.txt=tree/~lock.txt",
+                                   "two\nlines.csv=two\nlines.txt"}));
+  }
+
+  void aDryRunShowsEveryChangeAndMakesNone() {
+    MakeFiles();
+    const Strings before = Tree(Top());
+    const Result result = Run({"--to", "csv", "--dry-run", "--filter", "txt", "a.txt", "c.txt",
+                               "caf\xe9.txt", "two\nlines.txt", "tree"},
+                              m_data->path());
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(Lines(result.out),
+             (Strings{"a.txt -> a.csv", "$'caf\\xe9.txt' -> $'caf\\xe9.csv'",
+                      "$'two\\nlines.txt' -> $'two\\nlines.csv'", "tree/e.txt -> tree/e.csv",
+                      "tree/sub/f.TXT -> tree/sub/f.csv", "renamed 5, unchanged 0, failed 1"}));
+    QCOMPARE(Lines(result.err), (Strings{"c.txt: a file with the new name already exists"}));
+    QCOMPARE(Tree(Top()), before);
+  }
+
+  void aRunWithoutFailuresEndsWithZero() {
+    MakeFiles();
+    const Result result = Run({"--to", "md", "a.txt", "tree/sub"}, m_data->path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, std::string());
+    QCOMPARE(result.out, std::string("renamed 3, unchanged 0, failed 0\n"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestProgramOptions)
+#include "test_program_options.moc"

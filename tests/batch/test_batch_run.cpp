@@ -1,0 +1,132 @@
+#include <QTest>
+
+#include "batch/batch_run.h"
+#include "batch/rename_plan.h"
+#include "fakes/fake_services.h"
+
+using namespace tessaline;
+using fakes::FakeFileSystem;
+using platform::Failure;
+using Lines = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(Lines)
+
+namespace {
+
+class RecordingObserver : public batch::BatchObserver {
+ public:
+  Lines lines;
+  std::vector<std::size_t> progress;
+  std::size_t total = 0;
+
+  void WouldRename(const std::string& path, const std::string& target) override {
+    lines.push_back(path + " -> " + target);
+  }
+  void Failed(const std::string& path, const std::string& reason) override {
+    lines.push_back(path + ": " + reason);
+  }
+  void Progress(std::size_t done, std::size_t all) override {
+    progress.push_back(done);
+    total = all;
+  }
+};
+
+// A tree with one of everything the walk's admission rule looks at.
+void BuildTree(FakeFileSystem& files) {
+  files.AddFile("/home/ana/project/a.txt");
+  files.AddFile("/home/ana/project/~a.txt.lock");
+  files.AddFile("/home/ana/project/b.log");
+  files.AddFile("/home/ana/project/readme");
+  files.AddFile("/home/ana/project/sub/c.TXT");
+  files.AddFile("/home/ana/project/sub/d.csv");
+  files.AddFile("/home/ana/single.log");
+}
+
+std::vector<std::string> NewNames(FakeFileSystem& files) {
+  return files.Children("/home/ana/project");
+}
+
+}  // namespace
+
+class TestBatchRun : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Folders are walked as Add All Files In Folder walks them, the filter
+  // standing for its answer; a file named by itself is always taken.
+  void namedFilesAndWalkedFoldersAreListed_data() {
+    QTest::addColumn<std::string>("filter");
+    QTest::addColumn<Lines>("rows");
+    QTest::newRow("filter/every file")
+        << std::string("*") << Lines{"/home/ana/single.log",        "/home/ana/project/a.txt",
+                                     "/home/ana/project/b.log",     "/home/ana/project/readme",
+                                     "/home/ana/project/sub/c.TXT", "/home/ana/project/sub/d.csv"};
+    QTest::newRow("filter/one extension in any case")
+        << std::string("txt")
+        << Lines{"/home/ana/single.log", "/home/ana/project/a.txt", "/home/ana/project/sub/c.TXT"};
+  }
+
+  void namedFilesAndWalkedFoldersAreListed() {
+    QFETCH(std::string, filter);
+    QFETCH(Lines, rows);
+    fakes::FakeServices fake;
+    BuildTree(fake.files);
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.filter = filter;
+    request.paths = {"/home/ana/single.log", "/home/ana/project"};
+    RecordingObserver observer;
+    batch::BatchSummary summary;
+    batch::ListNamedFiles(fake.services, request, observer, summary);
+    QCOMPARE(fake.list.rows, rows);
+    QVERIFY(observer.lines.empty());
+  }
+
+  void aRunRenamesWhatItCanAndReportsTheRest() {
+    fakes::FakeServices fake;
+    BuildTree(fake.files);
+    fake.files.AddFile("/home/ana/project/sub/c.csv");
+    fake.files.FailOn(FakeFileSystem::Op::Rename, "/home/ana/project/b.log",
+                      Failure(platform::kErrPermissionDenied, "Permission denied"));
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/home/ana/missing.txt", "/home/ana/project"};
+    RecordingObserver observer;
+    const batch::BatchSummary summary = batch::RunBatch(fake.services, request, observer);
+
+    QCOMPARE(observer.lines,
+             (Lines{"/home/ana/missing.txt: No such file or directory",
+                    "/home/ana/project/b.log: Permission denied",
+                    "/home/ana/project/sub/c.TXT: " + std::string(batch::kTargetExists)}));
+    QCOMPARE(summary.renamed, std::size_t{2});
+    QCOMPARE(summary.unchanged, std::size_t{2});
+    QCOMPARE(summary.failed, std::size_t{3});
+    QCOMPARE(NewNames(fake.files), (Lines{"~a.txt.lock", "b.log", "sub", "a.csv", "readme.csv"}));
+    QCOMPARE(fake.files.Children("/home/ana/project/sub"), (Lines{"c.TXT", "d.csv", "c.csv"}));
+    QCOMPARE(observer.progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(observer.total, std::size_t{6});
+  }
+
+  void aDryRunTellsWhatWouldChangeAndTouchesNothing() {
+    fakes::FakeServices fake;
+    BuildTree(fake.files);
+    fake.files.AddFile("/home/ana/project/b.csv");
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.dryRun = true;
+    request.paths = {"/home/ana/project"};
+    RecordingObserver observer;
+    const batch::BatchSummary summary = batch::RunBatch(fake.services, request, observer);
+    QCOMPARE(observer.lines, (Lines{"/home/ana/project/a.txt -> /home/ana/project/a.csv",
+                                    "/home/ana/project/b.log: " + std::string(batch::kTargetExists),
+                                    "/home/ana/project/readme -> /home/ana/project/readme.csv",
+                                    "/home/ana/project/sub/c.TXT -> /home/ana/project/sub/c.csv"}));
+    QCOMPARE(summary.renamed, std::size_t{3});
+    QCOMPARE(summary.unchanged, std::size_t{2});
+    QCOMPARE(summary.failed, std::size_t{1});
+    for (const auto& call : fake.files.calls) QVERIFY(call.first != FakeFileSystem::Op::Rename);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestBatchRun)
+#include "test_batch_run.moc"

@@ -1,0 +1,131 @@
+#include <QTest>
+
+#include "batch/rename_plan.h"
+#include "fakes/fake_file_system.h"
+
+using namespace tessaline;
+using batch::PlannedRename;
+using Outcome = PlannedRename::Outcome;
+using Paths = std::vector<std::string>;
+
+// One row of an expected plan: the outcome, the new path, the reason.
+struct Expected {
+  Outcome outcome;
+  std::string target;
+  std::string reason;
+  friend bool operator==(const Expected&, const Expected&) = default;
+};
+using Plan = std::vector<Expected>;
+
+Q_DECLARE_METATYPE(Paths)
+Q_DECLARE_METATYPE(Plan)
+
+namespace {
+
+const std::string kExists(batch::kTargetExists);
+const std::string kTwice(batch::kListedTwice);
+const std::string kSame(batch::kSameNewName);
+
+Plan Outcomes(const std::vector<PlannedRename>& rows) {
+  Plan plan;
+  for (const PlannedRename& row : rows) plan.push_back({row.outcome, row.target, row.reason});
+  return plan;
+}
+
+}  // namespace
+
+class TestRenamePlan : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void eachRowGetsItsOutcome_data() {
+    QTest::addColumn<Paths>("onDisk");
+    QTest::addColumn<Paths>("listed");
+    QTest::addColumn<Plan>("expected");
+
+    QTest::newRow("plain/renamed and unchanged")
+        << Paths{"/d/a.txt", "/d/b.csv", "/d/c", "/d/e.CSV"}
+        << Paths{"/d/a.txt", "/d/b.csv", "/d/c", "/d/e.CSV"}
+        << Plan{{Outcome::Rename, "/d/a.csv", ""},
+                {Outcome::Unchanged, "/d/b.csv", ""},
+                {Outcome::Rename, "/d/c.csv", ""},
+                {Outcome::Rename, "/d/e.csv", ""}};
+    QTest::newRow("clash/target exists")
+        << Paths{"/d/a.txt", "/d/a.csv", "/d/b.txt"} << Paths{"/d/a.txt", "/d/b.txt"}
+        << Plan{{Outcome::Refused, "/d/a.csv", kExists}, {Outcome::Rename, "/d/b.csv", ""}};
+    QTest::newRow("clash/target is a folder")
+        << Paths{"/d/a.txt", "/d/a.csv/inner"} << Paths{"/d/a.txt"}
+        << Plan{{Outcome::Refused, "/d/a.csv", kExists}};
+    QTest::newRow("clash/listed file keeps the name another wants")
+        << Paths{"/d/a.txt", "/d/a.csv"} << Paths{"/d/a.txt", "/d/a.csv"}
+        << Plan{{Outcome::Refused, "/d/a.csv", kExists}, {Outcome::Unchanged, "/d/a.csv", ""}};
+    QTest::newRow("clash/two files get one name")
+        << Paths{"/d/a.txt", "/d/a.log", "/d/b.txt"} << Paths{"/d/a.txt", "/d/b.txt", "/d/a.log"}
+        << Plan{{Outcome::Refused, "/d/a.csv", kSame},
+                {Outcome::Rename, "/d/b.csv", ""},
+                {Outcome::Refused, "/d/a.csv", kSame}};
+    QTest::newRow("clash/listed twice")
+        << Paths{"/d/a.txt", "/d/b.txt"} << Paths{"/d/a.txt", "/d/b.txt", "/d/a.txt"}
+        << Plan{{Outcome::Refused, "/d/a.csv", kTwice},
+                {Outcome::Rename, "/d/b.csv", ""},
+                {Outcome::Refused, "/d/a.csv", kTwice}};
+    // A file listed twice is not renamed, so its new name is no clash for
+    // a third file.
+    QTest::newRow("clash/listed twice frees its new name")
+        << Paths{"/d/a.txt", "/d/a.log"} << Paths{"/d/a.txt", "/d/a.txt", "/d/a.log"}
+        << Plan{{Outcome::Refused, "/d/a.csv", kTwice},
+                {Outcome::Refused, "/d/a.csv", kTwice},
+                {Outcome::Rename, "/d/a.csv", ""}};
+    QTest::newRow("clash/a missing file is left to the rename")
+        << Paths{} << Paths{"/d/gone.txt"} << Plan{{Outcome::Rename, "/d/gone.csv", ""}};
+  }
+
+  void eachRowGetsItsOutcome() {
+    QFETCH(Paths, onDisk);
+    QFETCH(Paths, listed);
+    QFETCH(Plan, expected);
+    fakes::FakeFileSystem files;
+    for (const std::string& path : onDisk) files.AddFile(path);
+    QCOMPARE(Outcomes(batch::PlanRenames(files, listed, "csv")), expected);
+    for (const auto& call : files.calls) QVERIFY(call.first != fakes::FakeFileSystem::Op::Rename);
+  }
+
+  // Many new names in one folder are checked against one listing of it: the
+  // same answers, and no look at each name.
+  void aFolderFullOfNewNamesIsListedOnce() {
+    fakes::FakeFileSystem files;
+    Paths listed;
+    for (int i = 0; i < 100; ++i) {
+      listed.push_back("/d/f" + std::to_string(i) + ".txt");
+      files.AddFile(listed.back());
+    }
+    files.AddFile("/d/f7.csv");
+    files.AddFolder("/d/f8.csv");
+    const std::vector<PlannedRename> plan = batch::PlanRenames(files, listed, "csv");
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      const bool taken = i == 7 || i == 8;
+      QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
+    }
+    std::size_t looks = 0;
+    for (const auto& call : files.calls) {
+      if (call.first == fakes::FakeFileSystem::Op::IsExistingFile) ++looks;
+    }
+    QCOMPARE(looks, std::size_t{0});
+  }
+
+  // Where letter case is ignored, photo.jpg names photo.JPG itself: that is
+  // the file, not a clash, and the rename tells the two apart.
+  void aChangeOfLetterCaseIsNoClash() {
+    fakes::FakeFileSystem files;
+    files.caseInsensitive = true;
+    files.AddFile("/d/photo.JPG");
+    files.AddFile("/d/other.TXT");
+    files.AddFile("/d/other.jpg");
+    const Plan plan = Outcomes(batch::PlanRenames(files, {"/d/photo.JPG", "/d/other.TXT"}, "jpg"));
+    QCOMPARE(plan, (Plan{{Outcome::Rename, "/d/photo.jpg", ""},
+                         {Outcome::Refused, "/d/other.jpg", kExists}}));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestRenamePlan)
+#include "test_rename_plan.moc"

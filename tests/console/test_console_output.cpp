@@ -1,0 +1,107 @@
+#include <QTest>
+#include <cstdio>
+
+#include "console/progress_line.h"
+#include "console/shell_quote.h"
+
+using namespace tessaline;
+using console::ProgressLine;
+
+namespace {
+
+// Everything written to a stream in memory.
+class Captured {
+ public:
+  Captured() : m_stream(::open_memstream(&m_buffer, &m_size)) {}
+  ~Captured() {
+    if (m_stream) std::fclose(m_stream);
+    std::free(m_buffer);
+  }
+  Captured(const Captured&) = delete;
+  Captured& operator=(const Captured&) = delete;
+
+  std::FILE* Stream() const { return m_stream; }
+  std::string Text() {
+    std::fflush(m_stream);
+    return std::string(m_buffer, m_size);
+  }
+
+ private:
+  char* m_buffer = nullptr;
+  std::size_t m_size = 0;
+  std::FILE* m_stream;
+};
+
+}  // namespace
+
+class TestConsoleOutput : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void namesAreShownSoTheyCanBePastedBack_data() {
+    QTest::addColumn<std::string>("name");
+    QTest::addColumn<std::string>("shown");
+    QTest::newRow("plain/ascii") << std::string("/d/report.txt") << std::string("/d/report.txt");
+    QTest::newRow("plain/spaces and quotes")
+        << std::string("/d/it's a \"file\"") << std::string("/d/it's a \"file\"");
+    QTest::newRow("plain/other scripts") << std::string("/d/\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.txt")
+                                         << std::string("/d/\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.txt");
+    QTest::newRow("escaped/newline")
+        << std::string("/d/two\nlines.txt") << std::string("$'/d/two\\nlines.txt'");
+    QTest::newRow("escaped/quote and backslash beside a tab")
+        << std::string("/d/it's\\\t.txt") << std::string("$'/d/it\\'s\\\\\\t.txt'");
+    QTest::newRow("escaped/byte that is not utf-8")
+        << std::string("/d/caf\xe9.txt") << std::string("$'/d/caf\\xe9.txt'");
+    QTest::newRow("escaped/hex digit after an escaped byte") << std::string(
+                                                                    "/d/\xff"
+                                                                    "a1")
+                                                             << std::string("$'/d/\\xffa1'");
+    QTest::newRow("escaped/c1 control")
+        << std::string("/d/\xc2\x85.txt") << std::string("$'/d/\\xc2\\x85.txt'");
+    QTest::newRow("escaped/escape and delete")
+        << std::string("/d/\x1b[1m\x7f") << std::string("$'/d/\\E[1m\\x7f'");
+  }
+
+  void namesAreShownSoTheyCanBePastedBack() {
+    QFETCH(std::string, name);
+    QFETCH(std::string, shown);
+    QCOMPARE(console::Printable(name), shown);
+  }
+
+  // Drawn at most ten times a second, however fast files go by, and taken
+  // away again at the end.
+  void theProgressLineIsRedrawnAtMostTenTimesASecond() {
+    Captured err;
+    ProgressLine::Clock::time_point now{};
+    {
+      ProgressLine line(err.Stream(), true, [&] { return now; });
+      line.Update(0, 1000);
+      for (std::size_t done = 1; done <= 1000; ++done) {
+        now += std::chrono::milliseconds(1);
+        line.Update(done, 1000);
+      }
+    }
+    std::string expected;
+    for (int done = 100; done <= 1000; done += 100) {
+      expected += "\r" + std::to_string(done) + " of 1000 files, 1000 files/s\x1b[K";
+    }
+    expected += "\r\x1b[K";
+    QCOMPARE(err.Text(), expected);
+  }
+
+  void nothingIsDrawnWhereNoTerminalIs() {
+    Captured err;
+    ProgressLine::Clock::time_point now{};
+    {
+      ProgressLine line(err.Stream(), false, [&] { return now; });
+      for (std::size_t done = 1; done <= 1000; ++done) {
+        now += std::chrono::milliseconds(1);
+        line.Update(done, 1000);
+      }
+    }
+    QCOMPARE(err.Text(), std::string());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestConsoleOutput)
+#include "test_console_output.moc"
