@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace testsupport {
+namespace tessaline::testsupport {
 
 // Runs `act` on the modal dialog of type T once it is on screen, from inside
 // the dialog's own event loop, as a user would. `act` should only look and
@@ -30,4 +30,4 @@ void WhenModalShows(std::function<void(T&)> act) {
   timer->start();
 }
 
-}  // namespace testsupport
+}  // namespace tessaline::testsupport
