@@ -1,35 +1,44 @@
 # The front door: `make run` builds and starts the program, `make test` builds
 # and runs every test. Both install what is missing first.
-.PHONY: run test asan bench deps build clean
+.PHONY: run test asan bench deps configure build format clean
 
 PRESET ?= dev
+# Each configure preset has a build folder of its own (CMakePresets.json).
+BUILD_DIR := $(if $(filter asan,$(PRESET)),build-asan,build)
+PROGRAM := $(BUILD_DIR)/bin/tessaline-works
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
-	@[ -f build/CMakeCache.txt ] || cmake --preset $(PRESET)
+configure: deps
+	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || cmake --preset $(PRESET)
+
+build: configure
 	@cmake --build --preset $(PRESET)
 
-run: build
+# Only the program and its support files: the tests can wait for `make test`.
+run: configure
+	@cmake --build --preset $(PRESET) --target tessaline-works
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "No display: neither DISPLAY nor WAYLAND_DISPLAY is set. To run without one: xvfb-run -a build/bin/tessaline-works" >&2; \
+	  echo "No display: neither DISPLAY nor WAYLAND_DISPLAY is set. To run without one: xvfb-run -a $(PROGRAM)" >&2; \
 	  exit 1; \
 	fi
-	@build/bin/tessaline-works
+	@$(PROGRAM)
 
 test: build
 	@ctest --preset $(PRESET)
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-asan: deps
-	@[ -f build-asan/CMakeCache.txt ] || cmake --preset asan
-	@cmake --build --preset asan
-	@ctest --preset asan
+asan:
+	@$(MAKE) --no-print-directory test PRESET=asan
 
-bench: build
+bench: configure
 	@cmake --build --preset $(PRESET) --target benchmarks
-	@bash bench/run_all.sh build/bench
+	@bash bench/run_all.sh $(BUILD_DIR)/bench
+
+# Formats every C++ file of the project in place (the tests check for drift).
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	@rm -rf build build-asan

@@ -138,7 +138,7 @@ void Form1::BuildControls() {
   connect(m_pushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
   connect(m_pushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
   connect(m_pushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
-  connect(m_text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+  m_text1->SetChangeHandler([this] { Text1_Change(); });
 }
 
 void Form1::BuildServices() {

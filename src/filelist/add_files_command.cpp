@@ -29,7 +29,8 @@ void AddFilesCommand(const platform::Services& services) {
   dialog.maxFileSize = kAddFilesMaxFileSize;
 
   steps.Do(104, [&] { dialog.fileName.clear(); });
-  steps.Do(106, [&] { dialog.flags = kAddFilesDialogFlags; });
+  // [106] The dialog's behaviour flags: the Qt dialog sets its own options
+  // (several files, existing files only) where it is shown.
   steps.Do(108, [&] { dialog.title = kAddFilesDialogTitle; });
   steps.Do(110, [&] { dialog.filter = kAddFilesDialogFilter; });
   std::string chosen;

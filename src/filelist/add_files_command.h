@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "platform/services.h"
@@ -9,8 +8,6 @@ namespace tessaline::filelist {
 
 inline constexpr std::string_view kAddFilesLocation =
     "in Brackwater2021/08/31.Form1.PushButton1_Click ";
-// Read-only box ticked, several files at once, explorer style, long names.
-inline constexpr std::uint32_t kAddFilesDialogFlags = 2621953;
 inline constexpr std::string_view kAddFilesDialogTitle =
     "Add File(s) - Hold Ctrl to select multiple files";
 inline constexpr std::string_view kAddFilesDialogFilter = "All Files (*.*)|*.*";

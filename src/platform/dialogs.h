@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace tessaline::platform {
@@ -14,7 +13,6 @@ enum class MessageAnswer { Ok, Yes, No };
 // command sets it.
 struct OpenFileDialogSettings {
   std::string fileName;
-  std::uint32_t flags = 0;
   std::string title;
   std::string filter;  // "description|pattern"
   std::size_t maxFileSize = 0;

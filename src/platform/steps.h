@@ -14,6 +14,13 @@ namespace tessaline::platform {
 // with the next step; a failing test lets the handler go on inside the block
 // it guards. An untrapped Steps (no report) lets every failure pass to the
 // caller, for procedures that run both inside and outside a trap.
+//
+// Line labels are the numbers an error report names ("at line 124"), the
+// same for a handler since the first release, so support can tell from a
+// screenshot which step failed. They are not source line numbers. A labelled
+// line that cannot fail, or whose work is done inside another step, has no
+// step of its own; a comment such as `// [122]` marks where it would be, so
+// the numbering can still be followed through the code.
 class Steps {
  public:
   Steps(ErrorReport& report, std::string_view location) : m_report(&report), m_location(location) {}

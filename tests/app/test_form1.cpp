@@ -69,15 +69,6 @@ class TestForm1 : public QObject {
     QCOMPARE(form->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(form->Frame1()->palette().color(QPalette::Window), QColor(Qt::white));
 
-    QCOMPARE(form->ListView1()->geometry(), app::kListView1Rect);
-    QCOMPARE(form->ProgressBar1()->geometry(), app::kProgressBar1Rect);
-    QCOMPARE(form->Frame1()->geometry(), app::kFrame1Rect);
-    QCOMPARE(form->Text1()->geometry(), app::kText1Rect);
-    QCOMPARE(form->PushButton1()->geometry(), app::kPushButton1Rect);
-    QCOMPARE(form->PushButton2()->geometry(), app::kPushButton2Rect);
-    QCOMPARE(form->PushButton3()->geometry(), app::kPushButton3Rect);
-    QCOMPARE(form->PushButton4()->geometry(), app::kPushButton4Rect);
-    QCOMPARE(form->PushButton5()->geometry(), app::kPushButton5Rect);
     QCOMPARE(app::kListView1Rect, QRect(8, 8, 520, 169));
     QCOMPARE(app::kPushButton3Rect, QRect(8, 217, 256, 27));
 

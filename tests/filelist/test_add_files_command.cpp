@@ -71,7 +71,6 @@ class TestAddFilesCommand : public QObject {
     QCOMPARE(fake.dialogs.opens.size(), std::size_t{1});
     const platform::OpenFileDialogSettings& settings = fake.dialogs.opens.front();
     QCOMPARE(settings.fileName, std::string());
-    QCOMPARE(settings.flags, std::uint32_t{2621953});
     QCOMPARE(settings.title, std::string("Add File(s) - Hold Ctrl to select multiple files"));
     QCOMPARE(settings.filter, std::string("All Files (*.*)|*.*"));
     QCOMPARE(settings.maxFileSize, std::size_t{30000});

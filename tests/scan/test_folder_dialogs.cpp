@@ -9,34 +9,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 #include "platform/qt/qt_dialogs.h"
+#include "support/modal_dialog.h"
 #include "support/test_files.h"
 
 using namespace tessaline;
 using testsupport::PathBytes;
 
-namespace {
-
-// Runs `act` on the dialog of type T once it is on screen, from inside its
-// own event loop, as a user would.
-template <class T>
-void WhenShown(std::function<void(T&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*dialog);
-  });
-  timer->start();
-}
-
-}  // namespace
+using testsupport::WhenModalShows;
 
 class TestFolderDialogs : public QObject {
   Q_OBJECT
@@ -55,26 +37,40 @@ class TestFolderDialogs : public QObject {
   void chooserOpensOnTheStartFolderAndGivesItBack() {
     platform::qt::QtDialogs dialogs(&m_owner);
     const QString start = m_temp.filePath(QStringLiteral("Projects"));
-    bool seen = false;
-    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
-      seen = true;
-      QCOMPARE(dialog.windowTitle(), QStringLiteral("Please select folder:"));
-      QVERIFY(dialog.isModal());
-      QCOMPARE(dialog.parentWidget(), &m_owner);
-      QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
-      QVERIFY(dialog.testOption(QFileDialog::ShowDirsOnly));
-      QCOMPARE(dialog.directory().absolutePath(), start);
+    struct Seen {
+      bool shown = false;
+      QString title;
+      bool modal = false;
+      QWidget* owner = nullptr;
+      QFileDialog::FileMode mode = QFileDialog::AnyFile;
+      bool dirsOnly = false;
+      QString folder;
+    } seen;
+    WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
+      seen = {true,
+              dialog.windowTitle(),
+              dialog.isModal(),
+              dialog.parentWidget(),
+              dialog.fileMode(),
+              dialog.testOption(QFileDialog::ShowDirsOnly),
+              dialog.directory().absolutePath()};
       static_cast<QDialog&>(dialog).accept();
     });
     QCOMPARE(dialogs.BrowseForFolder("Please select folder:", PathBytes(start) + "/"),
              PathBytes(start));
-    QVERIFY(seen);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Please select folder:"));
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.owner, &m_owner);
+    QCOMPARE(seen.mode, QFileDialog::Directory);
+    QVERIFY(seen.dirsOnly);
+    QCOMPARE(seen.folder, start);
   }
 
   void chooserGivesTheFolderPicked() {
     platform::qt::QtDialogs dialogs(&m_owner);
     const QString start = m_temp.filePath(QStringLiteral("Projects"));
-    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+    WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
       dialog.setDirectory(start + QStringLiteral("/2024"));
       static_cast<QDialog&>(dialog).accept();
     });
@@ -84,7 +80,7 @@ class TestFolderDialogs : public QObject {
 
   void chooserGivesTheRootAsASingleSeparator() {
     platform::qt::QtDialogs dialogs(&m_owner);
-    WhenShown<QFileDialog>([](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); });
+    WhenModalShows<QFileDialog>([](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); });
     QCOMPARE(dialogs.BrowseForFolder("Please select folder:", "/"), std::string("/"));
   }
 
@@ -104,7 +100,7 @@ class TestFolderDialogs : public QObject {
     }
     platform::qt::QtDialogs dialogs(&m_owner);
     QString opened;
-    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+    WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
       opened = dialog.directory().absolutePath();
       dialog.reject();
     });
@@ -117,32 +113,45 @@ class TestFolderDialogs : public QObject {
 
   void chooserCancelGivesEmptyText() {
     platform::qt::QtDialogs dialogs(&m_owner);
-    WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    WhenModalShows<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     QCOMPARE(dialogs.BrowseForFolder("Please select folder:", PathBytes(m_temp.path())),
              std::string());
   }
 
   void inputBoxShowsPromptTitleAndSelectedText() {
     platform::qt::QtDialogs dialogs(&m_owner);
-    bool seen = false;
-    WhenShown<QInputDialog>([&](QInputDialog& dialog) {
-      seen = true;
-      QCOMPARE(dialog.windowTitle(), QStringLiteral("Tessaline"));
-      QCOMPARE(dialog.labelText(),
-               QStringLiteral("Enter file extension to load:\n\n(* for all files)"));
-      QVERIFY(dialog.isModal());
-      QCOMPARE(dialog.parentWidget(), &m_owner);
+    struct Seen {
+      bool shown = false;
+      QString title;
+      QString label;
+      bool modal = false;
+      QWidget* owner = nullptr;
+      QString text;
+      QString selected;
+    } seen;
+    WhenModalShows<QInputDialog>([&](QInputDialog& dialog) {
       auto* edit = dialog.findChild<QLineEdit*>();
-      QVERIFY(edit);
-      QCOMPARE(edit->text(), QStringLiteral("txt"));
-      QCOMPARE(edit->selectedText(), QStringLiteral("txt"));
+      seen = {true,
+              dialog.windowTitle(),
+              dialog.labelText(),
+              dialog.isModal(),
+              dialog.parentWidget(),
+              edit ? edit->text() : QString(),
+              edit ? edit->selectedText() : QString()};
+      if (!edit) return;
       QTest::keyClicks(edit, QStringLiteral("doc"));
       QTest::keyClick(edit, Qt::Key_Return);
     });
     QCOMPARE(
         dialogs.InputBox("Enter file extension to load:\r\r(* for all files)", "Tessaline", "txt"),
         std::string("doc"));
-    QVERIFY(seen);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Tessaline"));
+    QCOMPARE(seen.label, QStringLiteral("Enter file extension to load:\n\n(* for all files)"));
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.owner, &m_owner);
+    QCOMPARE(seen.text, QStringLiteral("txt"));
+    QCOMPARE(seen.selected, QStringLiteral("txt"));
   }
 
   void inputBoxAnswers_data() {
@@ -162,8 +171,9 @@ class TestFolderDialogs : public QObject {
     QFETCH(QString, typed);
     QFETCH(QString, answer);
     platform::qt::QtDialogs dialogs(&m_owner);
-    WhenShown<QInputDialog>([&](QInputDialog& dialog) {
+    WhenModalShows<QInputDialog>([&](QInputDialog& dialog) {
       auto* edit = dialog.findChild<QLineEdit*>();
+      if (!edit) return;
       if (typed == QStringLiteral("\b")) {
         QTest::keyClick(edit, Qt::Key_Backspace);
       } else if (!typed.isEmpty()) {

@@ -128,10 +128,16 @@ void FileListView::SetPointerArrow() {
   ShowOwnPointer();
 }
 
+// Every row click asks for the same picture: it is read from disk once, and a
+// file that could not be read is tried again on the next click.
 void FileListView::SetPointerPicture(const std::string& iconFile) {
-  std::optional<QCursor> cursor = LoadCursorPicture(QFile::decodeName(iconFile.c_str()));
-  if (!cursor) return;
-  m_ownPointer = *cursor;
+  if (!m_picture || iconFile != m_pictureFile) {
+    std::optional<QCursor> cursor = LoadCursorPicture(QFile::decodeName(iconFile.c_str()));
+    if (!cursor) return;
+    m_picture = std::move(cursor);
+    m_pictureFile = iconFile;
+  }
+  m_ownPointer = *m_picture;
   ShowOwnPointer();
 }
 

@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QTableView>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ class FileListView : public QTableView, public FileListControl {
 
   FileListModel m_model;
   QCursor m_ownPointer{Qt::ArrowCursor};
+  std::optional<QCursor> m_picture;
+  std::string m_pictureFile;
   int m_windowPointer = kPointerDefault;
   FileListHooks m_hooks;
   bool m_dragHoldsFiles = false;

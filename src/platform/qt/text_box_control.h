@@ -1,27 +1,40 @@
 #pragma once
 
 #include <QLineEdit>
+#include <functional>
+#include <utility>
 
 #include "platform/controls.h"
 
 namespace tessaline::platform::qt {
 
-// A one-line text box. Setting its text from the program raises the same
-// change signal (textChanged) that typing does, even when the text stays the
-// same: start-up relies on that to write the stored value back.
+// A one-line text box. Its change handler runs when the user types and also
+// whenever the program sets the text, even to the text it already has:
+// start-up relies on that to write the stored value back. QLineEdit itself
+// stays silent when the text does not change, so that case calls the handler
+// directly instead of raising QLineEdit's signal by hand.
 class TextBoxControl : public QLineEdit, public TextBox {
  public:
-  explicit TextBoxControl(QWidget* parent = nullptr) : QLineEdit(parent) {}
+  explicit TextBoxControl(QWidget* parent = nullptr) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] {
+      if (m_changed) m_changed();
+    });
+  }
+
+  void SetChangeHandler(std::function<void()> changed) { m_changed = std::move(changed); }
 
   std::string Text() const override { return text().toStdString(); }
   void SetText(const std::string& value) override {
     const QString newText = QString::fromStdString(value);
-    if (newText == text()) {
-      emit textChanged(newText);
-    } else {
+    if (newText != text()) {
       setText(newText);
+    } else if (m_changed) {
+      m_changed();
     }
   }
+
+ private:
+  std::function<void()> m_changed;
 };
 
 }  // namespace tessaline::platform::qt
