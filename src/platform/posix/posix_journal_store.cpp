@@ -1,11 +1,13 @@
 #include "platform/posix/posix_journal_store.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/failure.h"
 #include "platform/posix/directory_stream.h"
@@ -42,13 +44,31 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+// Records go into a shared mapping of the file: a copy into the page cache,
+// which a killed process leaves behind as surely as a write(2), at a fraction
+// of a system call's cost per record. The file is reserved ahead in growing
+// steps, so that no page of the mapping can find the disk full; the reserve
+// reads as zeros, which end the journal like any torn tail, and is cut off
+// when the journal is closed.
 class PosixJournalFile : public JournalFile {
  public:
   PosixJournalFile(int fd, std::string folder) : m_fd(fd), m_folder(std::move(folder)) {}
+  ~PosixJournalFile() override {
+    if (m_map) ::munmap(m_map, m_size);
+    // Only the reserve goes; should it stay, a reader stops at it anyway.
+    static_cast<void>(::ftruncate(m_fd.Get(), static_cast<off_t>(m_used)));
+  }
+  PosixJournalFile(const PosixJournalFile&) = delete;
+  PosixJournalFile& operator=(const PosixJournalFile&) = delete;
 
-  void Write(std::string_view bytes) override { WriteAll(m_fd.Get(), bytes); }
+  void Write(std::string_view bytes) override {
+    if (m_used + bytes.size() > m_size) Grow(m_used + bytes.size());
+    std::memcpy(static_cast<char*>(m_map) + m_used, bytes.data(), bytes.size());
+    m_used += bytes.size();
+  }
 
   void Sync() override {
+    if (m_map && ::msync(m_map, m_size, MS_SYNC) != 0) throw FailureFromErrno(errno);
     if (::fdatasync(m_fd.Get()) != 0) throw FailureFromErrno(errno);
     if (m_folderSynced) return;
     // The journal's own name has to reach the disk too, once.
@@ -58,8 +78,26 @@ class PosixJournalFile : public JournalFile {
   }
 
  private:
+  static constexpr std::size_t kFirstReserve = std::size_t{1} << 20;
+
+  void Grow(std::size_t needed) {
+    std::size_t size = m_size ? m_size : kFirstReserve;
+    while (size < needed) size *= 2;
+    const int error = ::posix_fallocate(m_fd.Get(), 0, static_cast<off_t>(size));
+    if (error != 0) throw FailureFromErrno(error);
+    if (m_map) ::munmap(m_map, m_size);
+    m_map = nullptr;
+    void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.Get(), 0);
+    if (map == MAP_FAILED) throw FailureFromErrno(errno);
+    m_map = map;
+    m_size = size;
+  }
+
   FileDescriptor m_fd;
   std::string m_folder;
+  void* m_map = nullptr;
+  std::size_t m_size = 0;
+  std::size_t m_used = 0;
   bool m_folderSynced = false;
 };
 
@@ -102,8 +140,7 @@ std::vector<std::string> PosixJournalStore::List() {
 
 std::unique_ptr<JournalFile> PosixJournalStore::Create(const std::string& name) {
   MakeFolder();
-  const int fd =
-      ::open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+  const int fd = ::open(PathOf(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) throw FailureFromErrno(errno);
   return std::make_unique<PosixJournalFile>(fd, m_folder);
 }
