@@ -128,6 +128,35 @@ class TestJournalingFileSystem : public QObject {
     QCOMPARE(f.Messages(), std::vector<std::string>{"Done."});
   }
 
+  // A rename through a temporary name: the name is in the journal before
+  // the file takes it.
+  void temporaryNameIsRecordedBeforeTheFileTakesIt() {
+    struct TemporaryStep : fakes::FakeFileSystem {
+      fakes::FakeJournalStore* store = nullptr;
+      bool recorded = false;
+      void Rename(const std::string&, const std::string&) override {}
+      void RenameNoting(const std::string& from, const std::string& to,
+                        const platform::TemporaryNameNotice& notice) override {
+        notice(from + ".tessaline-case-1");
+        const journal::Journal held = journal::ReadJournal(store->files.begin()->second);
+        recorded = held.entries.size() == 1 &&
+                   held.entries.back().temporaryPath == "/d/photo.JPG.tessaline-case-1";
+        static_cast<void>(to);
+      }
+    } files;
+    fakes::FakeJournalStore store;
+    files.store = &store;
+    journal::JournalingFileSystem journaling(files, store, [](const std::string&) {});
+    journaling.BeginRun();
+    journaling.Rename("/d/photo.JPG", "/d/photo.jpg");
+    journaling.EndRun();
+    QVERIFY(files.recorded);
+    const journal::Journal journal = journal::ReadJournal(store.files.begin()->second);
+    QCOMPARE(journal.entries.size(), std::size_t{1});
+    QVERIFY(!journal.entries.front().failed);
+    QVERIFY(journal.finished);
+  }
+
   void renamesOutsideARunPassThrough() {
     Fixture f({"/d/a.txt"});
     f.files.Rename("/d/a.txt", "/d/a.csv");

@@ -131,6 +131,12 @@ class TestUndo : public QObject {
     QCOMPARE(journals.size(), std::size_t{1});
     QCOMPARE(ModeOf(StateFolder()), mode_t{0700});
     QCOMPARE(ModeOf(StateFolder() + "/" + journals.front()), mode_t{0600});
+    // Closed whole: nothing but records, the last one the end.
+    const std::string bytes = store.Read(journals.front());
+    const journal::Journal written = journal::ReadJournal(bytes);
+    QVERIFY(written.finished);
+    QCOMPARE(written.entries.size(), names.size());
+    QCOMPARE(written.validLength, bytes.size());
 
     const Console console = Undo(store, plain);
     QCOMPARE(console.errors, std::string());
