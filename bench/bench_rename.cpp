@@ -20,8 +20,12 @@
 #include "app/application.h"
 #include "app/form1.h"
 #include "bench/bench_common.h"
+#include "journal/journaling_file_system.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_journal_store.h"
+#include "rename/rename_run.h"
 
 using namespace tessaline;
 
@@ -185,6 +189,58 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, app:
   list.Clear();
 }
 
+// The same run with and without its journal, in the same window: the files go
+// .txt to .csv without, back with, twice over; the faster of each pair counts.
+void JournalCost(app::Form1& form, std::size_t files) {
+  QTemporaryDir root;
+  const std::vector<std::string> stems =
+      MakeFiles(QFile::encodeName(root.path()).toStdString(), 1, files);
+  platform::posix::PosixFileSystem posix;
+  platform::posix::PosixJournalStore store(
+      QFile::encodeName(root.filePath(QStringLiteral("journal"))).toStdString());
+  std::size_t told = 0;
+  journal::JournalingFileSystem journaled(posix, store, [&](const std::string&) { ++told; });
+  const platform::Services& s = form.Services();
+  const auto with = [&](platform::FileSystem& renamer) {
+    return platform::Services{s.settings,    renamer,          s.dialogs, s.shell,
+                              s.eventLoop,   s.errorReport,    s.list,    s.progressBar,
+                              s.newExtension, s.pointer,       s.programFolder, s.applicationTitle};
+  };
+  const platform::Services plainServices = with(posix);
+  const platform::Services journalServices = with(journaled);
+
+  const auto run = [&](const platform::Services& services, const char* from, const char* to,
+                       bool journal) {
+    auto& list = *form.ListView1();
+    list.Clear();
+    for (const std::string& stem : stems) list.AddRow(stem + from);
+    form.Text1()->SetText(to);
+    QApplication::processEvents();
+    rename::RenameRun renameRun(services);
+    const double cpuStart = ThreadCpuSeconds();
+    const auto start = bench::Clock::now();
+    if (journal) journaled.BeginRun();
+    renameRun.Start();
+    if (journal) journaled.EndRun();
+    return Timing{bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
+  };
+  Timing without{1e9, 1e9};
+  Timing withJournal{1e9, 1e9};
+  for (int round = 0; round < 2; ++round) {
+    const Timing a = run(plainServices, "txt", "csv", false);
+    const Timing b = run(journalServices, "csv", "txt", true);
+    without = {std::min(without.wall, a.wall), std::min(without.cpu, a.cpu)};
+    withJournal = {std::min(withJournal.wall, b.wall), std::min(withJournal.cpu, b.cpu)};
+  }
+  form.ListView1()->Clear();
+  std::printf("run with journal vs without: %zu files in one folder\n", stems.size());
+  std::printf("  with journal      wall %.3f s, cpu %.3f s\n", withJournal.wall, withJournal.cpu);
+  std::printf("  without           wall %.3f s, cpu %.3f s\n", without.wall, without.cpu);
+  std::printf("  ratio             wall %.3f, cpu %.3f   (goal <= 1.10)%s\n",
+              withJournal.wall / without.wall, withJournal.cpu / without.cpu,
+              told ? "   the journal could not be written" : "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +259,7 @@ int main(int argc, char** argv) {
   options.settingsFile =
       QFile::encodeName(home.filePath(QStringLiteral("config/Quenlark.ini"))).toStdString();
   options.supportAddress = "bench@tessaline.example";
+  options.journalFolder = QFile::encodeName(home.filePath(QStringLiteral("journal"))).toStdString();
   QDir().mkpath(home.filePath(QStringLiteral("program")));
   app::Form1 form(options);
   form.show();
@@ -212,5 +269,6 @@ int main(int argc, char** argv) {
   const std::size_t files = argc > 1 ? std::stoul(argv[1]) : 100'000;
   Scenario("one folder", 1, files, form, dialogs, loop);
   Scenario("spread", std::max<std::size_t>(files / 100, 1), 100, form, dialogs, loop);
+  JournalCost(form, files);
   return 0;
 }

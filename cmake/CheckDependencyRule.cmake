@@ -1,6 +1,6 @@
 # The logic folders are plain C++: they may include the standard library,
 # the platform interfaces and each other, never Qt or the operating system.
-set(logic_folders filelist scan rename samples batch)
+set(logic_folders filelist scan rename samples batch journal)
 set(forbidden_pattern "#[ \t]*include[ \t]*<(Q[A-Za-z]+|Qt[A-Za-z]*/[^>]*|sys/[^>]*|unistd\\.h|fcntl\\.h|dirent\\.h|fnmatch\\.h|linux/[^>]*|errno\\.h)>")
 set(violations "")
 foreach(folder IN LISTS logic_folders)

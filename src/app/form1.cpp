@@ -18,7 +18,9 @@
 #include "filelist/drop_on_list.h"
 #include "filelist/list_handlers.h"
 #include "filelist/new_extension.h"
+#include "journal/journaling_file_system.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_journal_store.h"
 #include "platform/qt/picture_file.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
@@ -26,6 +28,7 @@
 #include "platform/qt/qt_shell.h"
 #include "platform/steps.h"
 #include "rename/rename_run.h"
+#include "rename/undo_last_run.h"
 #include "samples/sample_files.h"
 #include "scan/add_all_command.h"
 
@@ -41,6 +44,7 @@ constexpr char kListToolTip[] =
     "window to reveal full names.";
 constexpr char kFrameCaption[] = "Change All File Extensions To This  Extension";
 constexpr char kNewExtensionNotSaved[] = "The new extension could not be saved for the next start.";
+constexpr char kUndoLastRunCaption[] = "Undo Last Run…";
 
 QFont ArialBold(double points) {
   QFont font(QStringLiteral("Arial"));
@@ -70,6 +74,7 @@ Form1::Form1(Form1Options options) : m_options(std::move(options)) {
   BuildServices();
   m_renameRun = std::make_unique<rename::RenameRun>(*m_services);
   WireListEvents();
+  WireUndo();
   Form_Load();
   CenterOnScreen();
 }
@@ -173,6 +178,22 @@ void Form1::BuildServices() {
   }
   m_errorReport = std::make_unique<platform::ErrorReport>(*dialogs, m_options.supportAddress);
 
+  // Renames go through the journal, which records them only during a run.
+  platform::JournalStore* journal = m_options.journal;
+  if (!journal) {
+    m_ownJournal = std::make_unique<platform::posix::PosixJournalStore>(
+        m_options.journalFolder.empty() ? platform::posix::DefaultJournalFolder()
+                                        : m_options.journalFolder);
+    journal = m_ownJournal.get();
+  }
+  m_unjournaledFiles = files;
+  m_journaling = std::make_unique<journal::JournalingFileSystem>(
+      *files, *journal, [this](const std::string& message) {
+        m_services->dialogs.ShowMessage(message, m_services->applicationTitle,
+                                        platform::MessageButtons::Ok, platform::MessageIcon::None);
+      });
+  files = m_journaling.get();
+
   m_pointer = std::make_unique<platform::qt::WindowPointerControl>(this);
   m_pointer->AddControl([text = m_text1](int value, const QCursor& shape) {
     if (value == platform::kPointerDefault) {
@@ -205,6 +226,19 @@ void Form1::WireListEvents() {
     filelist::DropOnList(*m_services, paths);
   };
   m_listView1->SetHooks(std::move(hooks));
+}
+
+void Form1::WireUndo() {
+  platform::JournalStore& journal = m_ownJournal ? *m_ownJournal : *m_options.journal;
+  m_undoLastRun = std::make_unique<rename::UndoLastRun>(*m_services, *m_unjournaledFiles, journal);
+  m_undoLastRunAction = new QAction(QString::fromUtf8(kUndoLastRunCaption), this);
+  m_undoLastRunAction->setShortcut(QKeySequence::Undo);
+  // The text box keeps Ctrl+Z for its own typing: it claims the key before
+  // a shortcut of the window sees it.
+  m_undoLastRunAction->setShortcutContext(Qt::WindowShortcut);
+  connect(m_undoLastRunAction, &QAction::triggered, this, &Form1::UndoLastRun);
+  m_listView1->addAction(m_undoLastRunAction);
+  m_listView1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void Form1::Form_Load() {
@@ -262,10 +296,20 @@ void Form1::Text1_Change() {
 }
 
 void Form1::PushButton1_Click() { filelist::AddFilesCommand(*m_services); }
-void Form1::PushButton2_Click() { m_renameRun->Start(); }
+void Form1::PushButton2_Click() {
+  if (m_renameRun->Running() || m_undoLastRun->Running()) return;
+  m_journaling->BeginRun();
+  m_renameRun->Start();
+  m_journaling->EndRun();
+}
 void Form1::PushButton3_Click() { filelist::ClearFileList(*m_services); }
 void Form1::PushButton4_Click() { scan::AddAllFilesInFolder(*m_services); }
 void Form1::PushButton5_Click() { samples::LoadSampleFilesCommand(*m_services); }
+
+void Form1::UndoLastRun() {
+  if (m_renameRun->Running() || m_pointer->Get() == platform::kPointerWait) return;
+  m_undoLastRun->Start();
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
   event->accept();

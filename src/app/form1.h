@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/error_report.h"
+#include "platform/journal_store.h"
 #include "platform/qt/file_list_view.h"
 #include "platform/qt/progress_bar_control.h"
 #include "platform/qt/text_box_control.h"
@@ -16,6 +18,10 @@
 
 namespace tessaline::rename {
 class RenameRun;
+class UndoLastRun;
+}
+namespace tessaline::journal {
+class JournalingFileSystem;
 }
 namespace tessaline::filelist {
 class ListHandlers;
@@ -35,6 +41,10 @@ struct Form1Options {
   std::string samplesFolder;  // empty: the Samples folder beside the program
   std::string settingsFile;   // empty: the user's own settings file
   std::string supportAddress;
+  // Where the journals of rename runs are kept: `journal` when given, else
+  // the folder `journalFolder`, else the user's own journal folder.
+  platform::JournalStore* journal = nullptr;
+  std::string journalFolder;
   // Closing the window ends the process at once, even from inside a yield.
   std::function<void()> endProcess;
 };
@@ -67,6 +77,10 @@ class Form1 : public QWidget {
   void PushButton3_Click();
   void PushButton4_Click();
   void PushButton5_Click();
+  // Ctrl+Z and "Undo Last Run…" in the list's menu. Does nothing during a run
+  // or while the window is busy.
+  void UndoLastRun();
+  QAction* UndoLastRunAction() const { return m_undoLastRunAction; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -76,6 +90,7 @@ class Form1 : public QWidget {
   void BuildControls();
   void BuildServices();
   void WireListEvents();
+  void WireUndo();
   void Form_Load();
   void Text1_Change();
   void CenterOnScreen();
@@ -87,6 +102,11 @@ class Form1 : public QWidget {
   std::unique_ptr<platform::Shell> m_ownShell;
   std::unique_ptr<platform::EventLoop> m_ownEventLoop;
   std::unique_ptr<platform::ErrorReport> m_errorReport;
+  std::unique_ptr<platform::JournalStore> m_ownJournal;
+  std::unique_ptr<journal::JournalingFileSystem> m_journaling;
+  platform::FileSystem* m_unjournaledFiles = nullptr;
+  std::unique_ptr<rename::UndoLastRun> m_undoLastRun;
+  QAction* m_undoLastRunAction = nullptr;
   std::unique_ptr<platform::qt::WindowPointerControl> m_pointer;
   std::unique_ptr<platform::Services> m_services;
   std::unique_ptr<rename::RenameRun> m_renameRun;

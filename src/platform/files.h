@@ -36,6 +36,10 @@ struct SubFolder {
   FolderIdentity identity;
 };
 
+// Hears of a temporary name a rename is about to give a file on its way to
+// the new name, before the file takes it.
+using TemporaryNameNotice = std::function<void(const std::string& temporaryPath)>;
+
 // The file operations the logic needs. Paths are UTF-8 (on Linux, the bytes
 // of the name); a method that fails throws Failure unless it says otherwise.
 class FileSystem {
@@ -47,6 +51,16 @@ class FileSystem {
   // as they were. On a file system that ignores letter case, `to` may name
   // the file itself (photo.JPG to photo.jpg); that is a rename, not a clash.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
+
+  // Rename, telling `notice` of every temporary name the file is about to
+  // take on its way, so that a record of the rename can still find the file
+  // should the process end between two steps. A platform that renames in one
+  // step never calls it.
+  virtual void RenameNoting(const std::string& from, const std::string& to,
+                            const TemporaryNameNotice& notice) {
+    static_cast<void>(notice);
+    Rename(from, to);
+  }
 
   // The attribute word of a file or folder. Fails for a missing path or a
   // name the platform refuses.

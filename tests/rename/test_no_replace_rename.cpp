@@ -31,6 +31,7 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   // some FUSE file systems do.
   bool stableInodes = true;
   std::map<std::string, int> unlinkFailures;  // path -> errno
+  std::map<std::string, int> renameFailures;  // "from to" -> errno
   std::vector<std::string> log;
 
   void Add(const std::string& path, std::uint64_t inode) { m_entries[path] = inode; }
@@ -40,6 +41,9 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
 
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     log.push_back("renameat2 " + from + " " + to);
+    if (auto failure = renameFailures.find(from + " " + to); failure != renameFailures.end()) {
+      return failure->second;
+    }
     if (kind == Kind::NoReplaceInvalid || kind == Kind::NoHardLinks) return EINVAL;
     if (kind == Kind::NoReplaceMissing) return ENOSYS;
     const auto source = Find(from);
@@ -215,24 +219,58 @@ class TestNoReplaceRename : public QObject {
     calls.kind = kind;
     calls.caseInsensitive = true;
     calls.Add("/d/photo.JPG", 10);
-    calls.Add("/d/.tessaline-case-1", 11);  // a leftover of someone's: not touched
-    platform::posix::RenameWithoutReplacing(calls, "/d/photo.JPG", "/d/photo.jpg");
+    calls.Add("/d/photo.JPG.tessaline-case-1", 11);  // a leftover of someone's: not touched
+    std::vector<std::string> noticed;
+    platform::posix::RenameWithoutReplacing(
+        calls, "/d/photo.JPG", "/d/photo.jpg",
+        [&](const std::string& temporary) { noticed.push_back(temporary); });
     QVERIFY(!calls.Has("/d/photo.JPG"));
     QCOMPARE(calls.Inode("/d/photo.jpg"), std::uint64_t{10});
-    QCOMPARE(calls.Inode("/d/.tessaline-case-1"), std::uint64_t{11});
+    QCOMPARE(calls.Inode("/d/photo.JPG.tessaline-case-1"), std::uint64_t{11});
     QCOMPARE(calls.Count(), std::size_t{2});
+    // Each temporary name is heard of before the file may take it.
+    QCOMPARE(noticed, (std::vector<std::string>{"/d/photo.JPG.tessaline-case-1",
+                                                "/d/photo.JPG.tessaline-case-2"}));
 
     std::vector<std::string> expected = PlainLog(kind, "/d/photo.JPG", "/d/photo.jpg");
     expected.resize(kind == Kind::NoReplace ? 1 : 2);  // each stops at "exists"
     for (const auto& [from, to] :
-         {std::pair<std::string, std::string>{"/d/photo.JPG", "/d/.tessaline-case-1"},
-          {"/d/photo.JPG", "/d/.tessaline-case-2"},
-          {"/d/.tessaline-case-2", "/d/photo.jpg"}}) {
+         {std::pair<std::string, std::string>{"/d/photo.JPG", "/d/photo.JPG.tessaline-case-1"},
+          {"/d/photo.JPG", "/d/photo.JPG.tessaline-case-2"},
+          {"/d/photo.JPG.tessaline-case-2", "/d/photo.jpg"}}) {
       std::vector<std::string> step = PlainLog(kind, from, to);
       if (to.ends_with("-1")) step.resize(kind == Kind::NoReplace ? 1 : 2);
       expected.insert(expected.end(), step.begin(), step.end());
     }
     QCOMPARE(calls.log, expected);
+  }
+
+  // The second step fails: the file goes back to its old name, or, when
+  // that fails too, the report says where it is.
+  void failedCaseChangeNeverHidesTheFile_data() {
+    QTest::addColumn<bool>("backFails");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("back/made") << false << QStringLiteral("Permission denied");
+    QTest::newRow("back/refused")
+        << true
+        << QStringLiteral(
+               "Permission denied; the file could not be put back from "
+               "/d/photo.JPG.tessaline-case-1 to /d/photo.JPG (Read-only file system)");
+  }
+  void failedCaseChangeNeverHidesTheFile() {
+    QFETCH(bool, backFails);
+    QFETCH(QString, description);
+    FakeRenameCalls calls;
+    calls.caseInsensitive = true;
+    calls.Add("/d/photo.JPG", 10);
+    calls.renameFailures["/d/photo.JPG.tessaline-case-1 /d/photo.jpg"] = EACCES;
+    if (backFails) calls.renameFailures["/d/photo.JPG.tessaline-case-1 /d/photo.JPG"] = EROFS;
+    const platform::Failure failure = Caught(calls, "/d/photo.JPG", "/d/photo.jpg");
+    QCOMPARE(QString::fromStdString(failure.Description()), description);
+    QCOMPARE(failure.Number(), platform::kErrPermissionDenied);
+    QCOMPARE(calls.Has("/d/photo.JPG"), !backFails);
+    QCOMPARE(calls.Has("/d/photo.JPG.tessaline-case-1"), backFails);
+    QCOMPARE(calls.Count(), std::size_t{1});
   }
 
   void caseOnlyChangeWithoutStableInodeNumbers() {
@@ -275,6 +313,8 @@ class TestNoReplaceRename : public QObject {
     QCOMPARE(calls.Inode("/d/a.txt"), std::uint64_t{10});
     QCOMPARE(calls.Inode("/d/a.csv"), std::uint64_t{10});
     QCOMPARE(calls.Count(), std::size_t{2});
+    // Refused at once, not sent through a change of letter case.
+    QCOMPARE(calls.log, std::vector<std::string>{"renameat2 /d/a.txt /d/a.csv"});
   }
 
   void caseChangeTheFileSystemCannotKeepIsReported() {

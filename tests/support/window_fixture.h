@@ -38,7 +38,9 @@ class WindowFixture {
   platform::posix::PosixFileSystem files;
   int endProcessCalls = 0;
 
-  WindowFixture() : m_programFolder(std::make_unique<QTemporaryDir>()) {}
+  WindowFixture()
+      : m_programFolder(std::make_unique<QTemporaryDir>()),
+        m_journalFolder(std::make_unique<QTemporaryDir>()) {}
   WindowFixture(const WindowFixture&) = delete;
   WindowFixture& operator=(const WindowFixture&) = delete;
 
@@ -51,11 +53,14 @@ class WindowFixture {
     eventLoop = fakes::FakeEventLoop();
     endProcessCalls = 0;
     m_programFolder = std::make_unique<QTemporaryDir>();
-    return m_programFolder->isValid();
+    m_journalFolder = std::make_unique<QTemporaryDir>();
+    return m_programFolder->isValid() && m_journalFolder->isValid();
   }
 
   std::string ProgramFolder() const { return PathBytes(m_programFolder->path()); }
   QString ProgramFile(const QString& relative) const { return m_programFolder->filePath(relative); }
+  // The run journals' folder, inside a temporary folder of its own.
+  std::string JournalFolder() const { return PathBytes(m_journalFolder->filePath(QStringLiteral("journal"))); }
 
   app::Form1Options Options(Plug plug = {}) {
     app::Form1Options options;
@@ -66,12 +71,14 @@ class WindowFixture {
     if (plug.eventLoop) options.eventLoop = &eventLoop;
     options.programFolder = ProgramFolder();
     options.supportAddress = kSupportAddress;
+    options.journalFolder = JournalFolder();
     options.endProcess = [this] { ++endProcessCalls; };
     return options;
   }
 
  private:
   std::unique_ptr<QTemporaryDir> m_programFolder;
+  std::unique_ptr<QTemporaryDir> m_journalFolder;
 };
 
 }  // namespace tessaline::testsupport

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 namespace tessaline::platform::posix {
 
 struct FileIdentity {
@@ -27,9 +29,10 @@ class RenameSystemCalls {
   virtual int HasExactName(const std::string& folder, const std::string& name, bool& found) = 0;
 };
 
-// The first of the temporary names a change of letter case passes through;
-// later tries count on from it.
-inline constexpr char kCaseChangePrefix[] = ".tessaline-case-";
+// A change of letter case passes through a temporary name: the old name
+// with this marker and a number behind it (1 first, then counting on while a
+// name is taken), so that a file found under it is easy to recognise.
+inline constexpr char kCaseChangeMarker[] = ".tessaline-case-";
 
 // Gives the file at `from` the name `to` and never replaces an existing file;
 // throws Failure with the OS's description otherwise.
@@ -42,8 +45,11 @@ inline constexpr char kCaseChangePrefix[] = ".tessaline-case-";
 // On a file system that ignores letter case, "photo.jpg" names "photo.JPG"
 // itself and the rename sees an existing target. When both names lead to the
 // same file, the rename goes through a temporary name in the same folder, and
-// the new spelling is checked afterwards.
+// the new spelling is checked afterwards. `notice` hears of the temporary name
+// before the file takes it. A step that fails is taken back, so the file never
+// stays under the temporary name; should taking it back fail too, the failure
+// names both the temporary and the old name.
 void RenameWithoutReplacing(RenameSystemCalls& calls, const std::string& from,
-                            const std::string& to);
+                            const std::string& to, const TemporaryNameNotice& notice = {});
 
 }  // namespace tessaline::platform::posix

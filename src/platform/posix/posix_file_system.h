@@ -7,6 +7,8 @@ namespace tessaline::platform::posix {
 class PosixFileSystem : public FileSystem {
  public:
   void Rename(const std::string& from, const std::string& to) override;
+  void RenameNoting(const std::string& from, const std::string& to,
+                    const TemporaryNameNotice& notice) override;
   int Attributes(const std::string& path) override;
   bool IsExistingFile(const std::string& path) override;
   bool IsOpenableFile(const std::string& path) override;

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/failure.h"
+#include "platform/posix/directory_stream.h"
 #include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_failure.h"
 #include "platform/posix/posix_file_system.h"
@@ -69,34 +69,39 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
 // when the two names differ only in case within one folder and no entry is
 // spelt exactly like the target: a folder that ignores case holds only one
 // entry per spelling, and the source is that entry.
+//
+// Names that differ in more than letter case are never the same file here,
+// even when they share an inode: that is a hard link, a real "exists".
 bool SameFile(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
+  if (FolderOf(from) != FolderOf(to) || from == to) return false;
+  if (!EqualIgnoringAsciiCase(NameOf(from), NameOf(to))) return false;
   FileIdentity first;
   FileIdentity second;
   if (calls.Identify(from, first) != 0 || calls.Identify(to, second) != 0) return false;
   if (first.device == second.device && first.inode == second.inode) return true;
-  if (FolderOf(from) != FolderOf(to) || from == to) return false;
-  if (!EqualIgnoringAsciiCase(NameOf(from), NameOf(to))) return false;
   bool spelt = true;
   return calls.HasExactName(FolderOf(to), NameOf(to), spelt) == 0 && !spelt;
 }
 
-void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
-  const std::string folder = FolderOf(from);
-  const std::string prefix = (folder == "/" ? std::string() : folder) + "/" + kCaseChangePrefix;
+void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const std::string& to,
+                      const TemporaryNameNotice& notice) {
   std::string temporary;
   int error = EEXIST;
   for (int attempt = 1; attempt <= kCaseChangeTries && error == EEXIST; ++attempt) {
-    temporary = prefix + std::to_string(attempt);
+    temporary = from + kCaseChangeMarker + std::to_string(attempt);
+    if (notice) notice(temporary);
     error = MoveNoReplace(calls, from, temporary);
   }
   if (error != 0) throw FailureFromErrno(error);
 
   error = MoveNoReplace(calls, temporary, to);
   if (error != 0) {
-    Failure failure = FailureFromErrno(error);
-    if (MoveNoReplace(calls, temporary, from) != 0) {
+    const Failure failure = FailureFromErrno(error);
+    const int back = MoveNoReplace(calls, temporary, from);
+    if (back != 0) {
       throw Failure(failure.Number(),
-                    failure.Description() + " (the file is left as " + temporary + ")");
+                    failure.Description() + "; the file could not be put back from " + temporary +
+                        " to " + from + " (" + FailureFromErrno(back).Description() + ")");
     }
     throw failure;
   }
@@ -110,7 +115,7 @@ void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const s
 }  // namespace
 
 void RenameWithoutReplacing(RenameSystemCalls& calls, const std::string& from,
-                            const std::string& to) {
+                            const std::string& to, const TemporaryNameNotice& notice) {
   // The kernel would read such a name only up to its first NUL.
   if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos) {
     throw Failure(kErrBadFileName, kBadFileNameDescription);
@@ -118,7 +123,7 @@ void RenameWithoutReplacing(RenameSystemCalls& calls, const std::string& from,
   const int error = MoveNoReplace(calls, from, to);
   if (error == 0) return;
   if (error == EEXIST && SameFile(calls, from, to)) {
-    ChangeLetterCase(calls, from, to);
+    ChangeLetterCase(calls, from, to, notice);
     return;
   }
   throw FailureFromErrno(error);
@@ -148,17 +153,15 @@ class SystemRenameCalls : public RenameSystemCalls {
   }
   int HasExactName(const std::string& folder, const std::string& name, bool& found) override {
     found = false;
-    DIR* listing = ::opendir(folder.c_str());
+    DirectoryStream listing(folder);
     if (!listing) return errno;
-    errno = 0;
-    while (const dirent* entry = ::readdir(listing)) {
+    int error = 0;
+    while (const dirent* entry = listing.Next(error)) {
       if (name == entry->d_name) {
         found = true;
-        break;
+        return 0;
       }
     }
-    const int error = found ? 0 : errno;
-    ::closedir(listing);
     return error;
   }
 };
@@ -168,6 +171,12 @@ class SystemRenameCalls : public RenameSystemCalls {
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   SystemRenameCalls calls;
   RenameWithoutReplacing(calls, from, to);
+}
+
+void PosixFileSystem::RenameNoting(const std::string& from, const std::string& to,
+                                   const TemporaryNameNotice& notice) {
+  SystemRenameCalls calls;
+  RenameWithoutReplacing(calls, from, to, notice);
 }
 
 }  // namespace tessaline::platform::posix

@@ -1,0 +1,136 @@
+#include "journal/journal_format.h"
+
+#include <array>
+
+namespace tessaline::journal {
+
+namespace {
+
+constexpr std::size_t kRecordHead = 5;  // kind and payload length
+constexpr std::size_t kRecordCheck = 4;
+// No path is this long; a length beyond it is damage, not a record.
+constexpr std::uint32_t kLongestPayload = 1u << 20;
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+void AppendNumber(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t NumberAt(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
+}
+
+// Writes the record around a payload that the caller appends in `fill`.
+template <class Fill>
+void AppendRecord(std::string& out, RecordKind kind, std::size_t payloadLength, Fill&& fill) {
+  const std::size_t start = out.size();
+  out += static_cast<char>(kind);
+  AppendNumber(out, static_cast<std::uint32_t>(payloadLength));
+  fill();
+  AppendNumber(out, Crc32(std::string_view(out).substr(start)));
+}
+
+}  // namespace
+
+std::uint32_t Crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char byte : bytes) {
+    crc = kCrcTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void AppendRename(std::string& out, std::string_view oldPath, std::string_view newPath) {
+  AppendRecord(out, RecordKind::Rename, 4 + oldPath.size() + newPath.size(), [&] {
+    AppendNumber(out, static_cast<std::uint32_t>(oldPath.size()));
+    out += oldPath;
+    out += newPath;
+  });
+}
+
+void AppendTemporary(std::string& out, std::string_view temporaryPath) {
+  AppendRecord(out, RecordKind::Temporary, temporaryPath.size(), [&] { out += temporaryPath; });
+}
+
+void AppendMark(std::string& out, RecordKind kind) {
+  AppendRecord(out, kind, 0, [] {});
+}
+
+Journal ReadJournal(std::string_view bytes) {
+  Journal journal;
+  if (!bytes.starts_with(kJournalHeader)) return journal;
+  journal.validHeader = true;
+  std::size_t at = kJournalHeader.size();
+  journal.validLength = at;
+
+  for (;;) {
+    if (bytes.size() - at < kRecordHead + kRecordCheck) break;
+    const auto kind = static_cast<RecordKind>(bytes[at]);
+    const std::uint32_t length = NumberAt(bytes, at + 1);
+    if (length > kLongestPayload || bytes.size() - at - kRecordHead - kRecordCheck < length) break;
+    const std::string_view record = bytes.substr(at, kRecordHead + length);
+    if (Crc32(record) != NumberAt(bytes, at + kRecordHead + length)) break;
+    const std::string_view payload = record.substr(kRecordHead);
+
+    // Whatever would not make sense here is damage too, and ends the journal.
+    bool sound = !journal.undone && (!journal.finished || kind == RecordKind::Undone);
+    switch (kind) {
+      case RecordKind::Rename:
+        if (!sound || length < 4 || NumberAt(payload, 0) > length - 4) {
+          sound = false;
+          break;
+        }
+        journal.entries.push_back({std::string(payload.substr(4, NumberAt(payload, 0))),
+                                   std::string(payload.substr(4 + NumberAt(payload, 0))),
+                                   {},
+                                   false,
+                                   false});
+        break;
+      case RecordKind::Temporary:
+        sound = sound && !journal.entries.empty() && !journal.entries.back().failed && length > 0;
+        if (sound) journal.entries.back().temporaryPath = std::string(payload);
+        break;
+      case RecordKind::Failed:
+        sound = sound && length == 0 && !journal.entries.empty() && !journal.entries.back().failed;
+        if (sound) journal.entries.back().failed = true;
+        break;
+      case RecordKind::End:
+        sound = sound && length == 0;
+        if (sound) journal.finished = true;
+        break;
+      case RecordKind::Undone:
+        sound = sound && length == 0;
+        if (sound) journal.undone = true;
+        break;
+      default:
+        sound = false;
+    }
+    if (!sound) break;
+    at += kRecordHead + length + kRecordCheck;
+    journal.validLength = at;
+  }
+
+  // Only the last rename of a run that never reached its end may not have
+  // happened: every earlier one was followed by the next rename's record.
+  if (!journal.finished && !journal.entries.empty() && !journal.entries.back().failed) {
+    journal.entries.back().uncertain = true;
+  }
+  return journal;
+}
+
+}  // namespace tessaline::journal

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/journal_store.h"
+
+namespace tessaline::journal {
+
+// How many journals are kept: the newest ones, counting the run being written.
+inline constexpr std::size_t kJournalsKept = 10;
+// Journal files are named this and a number that grows with every run.
+inline constexpr std::string_view kJournalPrefix = "run-";
+
+// The number in a journal's name, or 0 for a name that is not a journal's.
+std::uint64_t JournalNumber(std::string_view name);
+
+// A file system that keeps a journal of the renames of one run, so that the
+// run can be undone later. Between BeginRun and EndRun every rename is
+// recorded before it is made; outside a run, renames pass through unrecorded.
+// Everything but Rename is handed on as it is.
+//
+// The journal is opened at the run's first rename. A journal that cannot be
+// written never stops or changes the run: `tell` hears of it once per run, in
+// words meant for the user, and the run goes on without a record.
+class JournalingFileSystem : public platform::FileSystem {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  JournalingFileSystem(platform::FileSystem& files, platform::JournalStore& store,
+                       std::function<void(const std::string& message)> tell,
+                       std::function<Clock::time_point()> now = Clock::now);
+  ~JournalingFileSystem() override;
+
+  void BeginRun();
+  // Writes the end of the run and puts the journal on the disk.
+  void EndRun();
+
+  void Rename(const std::string& from, const std::string& to) override;
+  void RenameNoting(const std::string& from, const std::string& to,
+                    const platform::TemporaryNameNotice& notice) override;
+
+  int Attributes(const std::string& path) override { return m_files.Attributes(path); }
+  bool IsExistingFile(const std::string& path) override { return m_files.IsExistingFile(path); }
+  bool IsOpenableFile(const std::string& path) override { return m_files.IsOpenableFile(path); }
+  std::optional<int> OpenableFileAttributes(const std::string& path) override {
+    return m_files.OpenableFileAttributes(path);
+  }
+  platform::FolderInfo GetFolder(const std::string& path) override {
+    return m_files.GetFolder(path);
+  }
+  void ListSubFolders(const std::string& path,
+                      const std::function<void(const platform::SubFolder&)>& visit) override {
+    m_files.ListSubFolders(path, visit);
+  }
+  void ListFiles(const std::string& folder, const std::string& pattern,
+                 const std::function<void(const std::string&)>& visit) override {
+    m_files.ListFiles(folder, pattern, visit);
+  }
+  void ListOpenableFiles(const std::string& folder, const std::string& pattern,
+                         const std::function<void(const std::string&)>& visit) override {
+    m_files.ListOpenableFiles(folder, pattern, visit);
+  }
+
+ private:
+  void Open();
+  void WritePending(bool sync);
+  void GiveUp(const std::exception& error);
+
+  platform::FileSystem& m_files;
+  platform::JournalStore& m_store;
+  std::function<void(const std::string&)> m_tell;
+  std::function<Clock::time_point()> m_now;
+
+  enum class State { Idle, Waiting, Recording, Off };
+  State m_state = State::Idle;
+  std::unique_ptr<platform::JournalFile> m_file;
+  std::string m_name;
+  std::size_t m_recorded = 0;  // renames whose record reached the journal
+  std::string m_pending;
+  Clock::time_point m_lastSync;
+};
+
+}  // namespace tessaline::journal

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "platform/journal_store.h"
+
+namespace tessaline::platform::posix {
+
+// The user's folder for run journals: "tessaline-works" in $XDG_STATE_HOME,
+// or in ~/.local/state when that is not set to an absolute path. Empty when
+// neither can be told.
+std::string DefaultJournalFolder();
+
+// Journals as files in one folder.
+class PosixJournalStore : public JournalStore {
+ public:
+  explicit PosixJournalStore(std::string folder) : m_folder(std::move(folder)) {}
+
+  std::string Location() const override { return m_folder; }
+  std::vector<std::string> List() override;
+  std::unique_ptr<JournalFile> Create(const std::string& name) override;
+  std::string Read(const std::string& name) override;
+  void ReplaceTail(const std::string& name, std::uint64_t length, std::string_view bytes) override;
+  void Remove(const std::string& name) override;
+
+ private:
+  std::string PathOf(const std::string& name) const { return m_folder + "/" + name; }
+  void MakeFolder() const;
+
+  std::string m_folder;
+};
+
+}  // namespace tessaline::platform::posix

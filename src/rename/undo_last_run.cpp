@@ -1,0 +1,73 @@
+#include "rename/undo_last_run.h"
+
+#include <optional>
+
+#include "journal/undo.h"
+#include "rename/new_name.h"
+#include "rename/rename_run.h"
+
+namespace tessaline::rename {
+
+std::string UndoQuestion(std::size_t files) {
+  if (files == 1) return "Undo the last run? 1 file goes back to its old name.";
+  return "Undo the last run? " + std::to_string(files) + " files go back to their old names.";
+}
+
+void UndoLastRun::Start() {
+  if (m_running) return;
+  m_running = true;
+  struct Clear {
+    bool& flag;
+    ~Clear() { flag = false; }
+  } clear{m_running};
+
+  const platform::Services& services = m_services;
+  platform::Steps steps(services.errorReport, kUndoLocation);
+  const auto tell = [&](std::string_view text, platform::MessageButtons buttons) {
+    return services.dialogs.ShowMessage(std::string(text), services.applicationTitle, buttons,
+                                        platform::MessageIcon::None);
+  };
+
+  std::optional<journal::LastRun> run;
+  bool looked = false;
+  steps.Do(202, [&] {
+    run = journal::FindLastRun(m_journals);
+    looked = true;
+  });
+  if (!looked) return;
+  if (!run) {
+    steps.Do(218, [&] { tell(kNothingToUndo, platform::MessageButtons::Ok); });
+    return;
+  }
+  bool yes = false;
+  steps.Do(204, [&] {
+    yes = tell(UndoQuestion(run->toPutBack.size()), platform::MessageButtons::YesNo) ==
+          platform::MessageAnswer::Yes;
+  });
+  if (!yes) return;
+
+  const std::size_t total = run->toPutBack.size();
+  for (std::size_t i = 0; i < total; ++i) {
+    const journal::JournalEntry& entry = *run->toPutBack[i];
+    steps.Do(206, [&] {
+      services.progressBar.SetValue(static_cast<double>(i + 1) / static_cast<double>(total) *
+                                    100.0);
+    });
+    steps.Do(206, [&] {
+      std::string text(kUndoing);
+      text += GetFileName(journal::NameNow(entry));
+      services.progressBar.SetText(text);
+    });
+    steps.Do(206, [&] { services.eventLoop.Yield(); });
+    steps.Do(206, [&] { services.pointer.Set(platform::kPointerWait); });
+    steps.Do(208, [&] { journal::PutBack(m_files, entry); });
+  }
+
+  steps.Do(212, [&] { services.pointer.Set(platform::kPointerDefault); });
+  steps.Do(212, [&] { services.progressBar.SetValue(0); });
+  steps.Do(212, [&] { services.progressBar.SetText(std::string(kProgressBarRestText)); });
+  steps.Do(214, [&] { journal::MarkUndone(m_journals, *run); });
+  steps.Do(216, [&] { tell(kDone, platform::MessageButtons::Ok); });
+}
+
+}  // namespace tessaline::rename

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/journal_store.h"
+#include "platform/services.h"
+#include "platform/steps.h"
+
+namespace tessaline::rename {
+
+inline constexpr std::string_view kUndoLocation = "in Brackwater2021/08/31.Form1.UndoLastRun ";
+inline constexpr std::string_view kUndoing = "Undoing: ";
+inline constexpr std::string_view kNothingToUndo = "There is no run to undo.";
+
+// "Undo the last run? N files go back to their old names."
+std::string UndoQuestion(std::size_t files);
+
+// "Undo Last Run": offers to put the files of the newest run not undone yet
+// back under their old names, and does so one file per turn of the event
+// loop, with the bar and pointer of a run. A file that cannot go back is
+// reported and the undo goes on.
+class UndoLastRun {
+ public:
+  // `files` renames without a journal: an undo is not a run of its own.
+  UndoLastRun(const platform::Services& services, platform::FileSystem& files,
+              platform::JournalStore& journals)
+      : m_services(services), m_files(files), m_journals(journals) {}
+
+  // Does nothing while an undo is under way.
+  void Start();
+
+  bool Running() const { return m_running; }
+
+ private:
+  const platform::Services& m_services;
+  platform::FileSystem& m_files;
+  platform::JournalStore& m_journals;
+  bool m_running = false;
+};
+
+}  // namespace tessaline::rename

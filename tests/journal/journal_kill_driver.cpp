@@ -1,0 +1,52 @@
+// Runs "Start Renaming" over a folder of files named f-<n>.txt, with the
+// real file system and the real journal, and says "renaming" on its output
+// while the row given is in hand, so that a test can kill it there.
+// Usage: journal_kill_driver JOURNAL_FOLDER FILE_FOLDER COUNT ROW
+#include <cstdio>
+#include <string>
+
+#include "fakes/fake_services.h"
+#include "journal/journaling_file_system.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_journal_store.h"
+#include "rename/rename_run.h"
+
+using namespace tessaline;
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s JOURNAL_FOLDER FILE_FOLDER COUNT ROW\n", argv[0]);
+    return 2;
+  }
+  const std::string folder = argv[2];
+  const std::size_t count = std::stoul(argv[3]);
+  const std::size_t signalRow = std::stoul(argv[4]);
+
+  fakes::FakeServices fake;
+  platform::posix::PosixFileSystem plain;
+  platform::posix::PosixJournalStore store(argv[1]);
+  journal::JournalingFileSystem files(plain, store, [](const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  });
+  platform::Services services{
+      fake.settings,    files,      fake.dialogs,     fake.shell,        fake.eventLoop,
+      fake.errorReport, fake.list,  fake.progressBar, fake.newExtension, fake.pointer,
+      "/opt/tessaline", "Tessaline"};
+  for (std::size_t i = 1; i <= count; ++i) {
+    fake.list.AddRow(folder + "/f-" + std::to_string(i) + ".txt");
+  }
+  fake.newExtension.text = "csv";
+  fake.eventLoop.onYield = [&](std::size_t row) {
+    if (row == signalRow) {
+      std::fputs("renaming\n", stdout);
+      std::fflush(stdout);
+    }
+  };
+
+  rename::RenameRun run(services);
+  files.BeginRun();
+  run.Start();
+  files.EndRun();
+  std::fputs("finished\n", stdout);
+  return fake.dialogs.ErrorReports().empty() ? 0 : 1;
+}

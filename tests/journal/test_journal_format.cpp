@@ -1,0 +1,156 @@
+#include <QTest>
+
+#include "journal/journal_format.h"
+
+using namespace tessaline;
+using journal::JournalEntry;
+using journal::RecordKind;
+
+namespace {
+
+const std::string kHeader(journal::kJournalHeader);
+
+std::string Rename(const std::string& from, const std::string& to) {
+  std::string out;
+  journal::AppendRename(out, from, to);
+  return out;
+}
+
+std::string Mark(RecordKind kind) {
+  std::string out;
+  journal::AppendMark(out, kind);
+  return out;
+}
+
+std::string Temporary(const std::string& path) {
+  std::string out;
+  journal::AppendTemporary(out, path);
+  return out;
+}
+
+JournalEntry Entry(std::string from, std::string to, bool uncertain = false) {
+  return {std::move(from), std::move(to), {}, false, uncertain};
+}
+
+// A name that is not UTF-8 and one that holds a line break.
+const std::string kLatin1("/d/caf\xe9.txt");
+const std::string kNewline("/d/two\nlines.txt");
+
+const std::string kAB = Rename("/d/a.txt", "/d/a.csv");
+const std::string kCD = Rename("/d/c.txt", "/d/c.csv");
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::vector<JournalEntry>)
+
+class TestJournalFormat : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void reads_data() {
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<bool>("validHeader");
+    QTest::addColumn<std::vector<JournalEntry>>("entries");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<bool>("undone");
+    QTest::addColumn<std::size_t>("validLength");
+
+    const std::string whole = kHeader + kAB + kCD + Mark(RecordKind::End);
+    const std::vector<JournalEntry> both{Entry("/d/a.txt", "/d/a.csv"),
+                                         Entry("/d/c.txt", "/d/c.csv")};
+    const std::vector<JournalEntry> bothLastUncertain{Entry("/d/a.txt", "/d/a.csv"),
+                                                      Entry("/d/c.txt", "/d/c.csv", true)};
+    const std::vector<JournalEntry> firstUncertain{Entry("/d/a.txt", "/d/a.csv", true)};
+    const std::size_t afterAB = kHeader.size() + kAB.size();
+    const std::size_t afterCD = afterAB + kCD.size();
+
+    QTest::newRow("whole/finished") << whole << true << both << true << false << whole.size();
+    QTest::newRow("whole/undone") << whole + Mark(RecordKind::Undone) << true << both << true
+                                  << true << whole.size() + Mark(RecordKind::Undone).size();
+    QTest::newRow("whole/odd-names")
+        << kHeader + Rename(kLatin1, kNewline) + Mark(RecordKind::End) << true
+        << std::vector<JournalEntry>{Entry(kLatin1, kNewline)} << true << false
+        << kHeader.size() + Rename(kLatin1, kNewline).size() + Mark(RecordKind::End).size();
+    QTest::newRow("whole/empty-new-name")
+        << kHeader + Rename("/d/a", "") << true
+        << std::vector<JournalEntry>{Entry("/d/a", "", true)} << false << false
+        << kHeader.size() + Rename("/d/a", "").size();
+
+    QTest::newRow("empty/no-bytes") << std::string() << false << std::vector<JournalEntry>{}
+                                    << false << false << std::size_t{0};
+    QTest::newRow("empty/half-header")
+        << kHeader.substr(0, 3) << false << std::vector<JournalEntry>{} << false << false
+        << std::size_t{0};
+    QTest::newRow("empty/header-only")
+        << kHeader << true << std::vector<JournalEntry>{} << false << false << kHeader.size();
+    QTest::newRow("empty/foreign-file")
+        << std::string("TSLJRNL9") + kAB << false << std::vector<JournalEntry>{} << false << false
+        << std::size_t{0};
+
+    // Killed in the middle of a write: each cut of the second record.
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{5}, std::size_t{9}, kCD.size() - 1}) {
+      QTest::addRow("torn/second-record-cut-at-%zu", cut)
+          << kHeader + kAB + kCD.substr(0, cut) << true << firstUncertain << false << false
+          << afterAB;
+    }
+    QTest::newRow("torn/end-record-cut") << kHeader + kAB + kCD + Mark(RecordKind::End).substr(0, 6)
+                                         << true << bothLastUncertain << false << false << afterCD;
+
+    std::string flipped = kHeader + kAB + kCD;
+    flipped[afterAB + 12] ^= 0x20;
+    QTest::newRow("damaged/bit-flip-in-second")
+        << flipped << true << firstUncertain << false << false << afterAB;
+    std::string hugeLength = kHeader + kAB + kCD;
+    hugeLength[afterAB + 4] = '\x7f';
+    QTest::newRow("damaged/huge-length")
+        << hugeLength << true << firstUncertain << false << false << afterAB;
+    QTest::newRow("damaged/garbage-after-last")
+        << whole + std::string("\0\0\0\0\0\0\0\0\0\0\0\0", 12) << true << both << true << false
+        << whole.size();
+    QTest::newRow("damaged/text-after-last") << whole + "R garbage that is not a record" << true
+                                             << both << true << false << whole.size();
+    QTest::newRow("damaged/unknown-kind")
+        << kHeader + kAB + Mark(static_cast<RecordKind>('Z')) + kCD << true << firstUncertain
+        << false << false << afterAB;
+    QTest::newRow("damaged/rename-after-end")
+        << whole + kAB << true << both << true << false << whole.size();
+    QTest::newRow("damaged/failed-before-any-rename")
+        << kHeader + Mark(RecordKind::Failed) + kAB << true << std::vector<JournalEntry>{} << false
+        << false << kHeader.size();
+  }
+
+  void reads() {
+    QFETCH(std::string, bytes);
+    QFETCH(bool, validHeader);
+    QFETCH(std::vector<JournalEntry>, entries);
+    QFETCH(bool, finished);
+    QFETCH(bool, undone);
+    QFETCH(std::size_t, validLength);
+    const journal::Journal read = journal::ReadJournal(bytes);
+    QCOMPARE(read.validHeader, validHeader);
+    QCOMPARE(read.entries.size(), entries.size());
+    QVERIFY(read.entries == entries);
+    QCOMPARE(read.finished, finished);
+    QCOMPARE(read.undone, undone);
+    QCOMPARE(read.validLength, validLength);
+  }
+
+  void failedAndTemporaryMarksBelongToTheRenameBefore() {
+    const std::string bytes = kHeader + kAB + Mark(RecordKind::Failed) + kCD +
+                              Temporary("/d/c.txt.tessaline-case-1") + Mark(RecordKind::End);
+    const journal::Journal read = journal::ReadJournal(bytes);
+    QCOMPARE(read.entries.size(), std::size_t{2});
+    QVERIFY(read.entries[0].failed);
+    QVERIFY(read.entries[0].temporaryPath.empty());
+    QVERIFY(!read.entries[1].failed);
+    QCOMPARE(read.entries[1].temporaryPath, std::string("/d/c.txt.tessaline-case-1"));
+    QVERIFY(!read.entries[1].uncertain);
+    QVERIFY(read.finished);
+  }
+
+  // The check value of the standard CRC-32.
+  void crcOfTheCheckString() { QCOMPARE(journal::Crc32("123456789"), std::uint32_t{0xCBF43926}); }
+};
+
+QTEST_GUILESS_MAIN(TestJournalFormat)
+#include "test_journal_format.moc"

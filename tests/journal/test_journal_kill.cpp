@@ -1,0 +1,84 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sstream>
+
+#include "journal/undo.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_journal_store.h"
+#include "support/test_files.h"
+
+using namespace tessaline;
+
+namespace {
+constexpr std::size_t kFiles = 20000;
+}
+
+// A run killed with SIGKILL at some moment of its work, then undone: every
+// file is back under its old name.
+class TestJournalKill : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyFileGoesBackAfterAKill_data() {
+    QTest::addColumn<int>("row");
+    QTest::newRow("kill/at-the-first-row") << 1;
+    QTest::newRow("kill/after-the-first-rename") << 2;
+    QTest::newRow("kill/in-the-middle") << 10000;
+  }
+  void everyFileGoesBackAfterAKill() {
+    QFETCH(int, row);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const std::string files = testsupport::PathBytes(folder.filePath(QStringLiteral("files")));
+    const std::string journals = testsupport::PathBytes(folder.filePath(QStringLiteral("journal")));
+    QVERIFY(QDir().mkpath(QString::fromStdString(files)));
+    for (std::size_t i = 1; i <= kFiles; ++i) {
+      const std::string path = files + "/f-" + std::to_string(i) + ".txt";
+      const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+      QVERIFY(fd >= 0);
+      ::close(fd);
+    }
+
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start(QStringLiteral(JOURNAL_KILL_DRIVER),
+                 {QString::fromStdString(journals), QString::fromStdString(files),
+                  QString::number(kFiles), QString::number(row)});
+    QVERIFY(driver.waitForStarted());
+    while (!driver.canReadLine()) QVERIFY(driver.waitForReadyRead(60000));
+    QCOMPARE(driver.readLine(), QByteArray("renaming\n"));
+    driver.kill();
+    QVERIFY(driver.waitForFinished(60000));
+    QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
+
+    const QStringList renamed =
+        QDir(QString::fromStdString(files)).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    qInfo("killed with %lld of %zu files renamed", static_cast<long long>(renamed.size()), kFiles);
+
+    platform::posix::PosixFileSystem plain;
+    platform::posix::PosixJournalStore store(journals);
+    std::ostringstream out;
+    std::ostringstream errors;
+    const int status = journal::UndoLastRunOnConsole(store, plain, out, errors);
+    // Killed before its first rename, a run may have left no journal at all.
+    if (!renamed.isEmpty()) {
+      QCOMPARE(errors.str(), std::string());
+      QCOMPARE(status, 0);
+    }
+
+    const QStringList left = QDir(QString::fromStdString(files)).entryList(QDir::Files);
+    QCOMPARE(left.size(), static_cast<qsizetype>(kFiles));
+    for (std::size_t i = 1; i <= kFiles; ++i) {
+      const std::string path = files + "/f-" + std::to_string(i) + ".txt";
+      if (::access(path.c_str(), F_OK) != 0) QFAIL(("not back: " + path).c_str());
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TestJournalKill)
+#include "test_journal_kill.moc"

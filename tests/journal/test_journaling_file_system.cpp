@@ -1,0 +1,247 @@
+#include <QTest>
+
+#include "fakes/fake_journal_store.h"
+#include "fakes/fake_services.h"
+#include "journal/journal_format.h"
+#include "journal/journaling_file_system.h"
+#include "rename/rename_run.h"
+
+using namespace tessaline;
+using journal::JournalEntry;
+using Clock = journal::JournalingFileSystem::Clock;
+
+namespace {
+
+// The fake file system, checking at each rename what the journal held at
+// that moment.
+class CheckedFiles : public fakes::FakeFileSystem {
+ public:
+  explicit CheckedFiles(fakes::FakeJournalStore& store) : m_store(store) {}
+  std::vector<bool> recordedFirst;
+  void Rename(const std::string& from, const std::string& to) override {
+    bool recorded = false;
+    if (m_store.files.size() == 1) {
+      const journal::Journal held = journal::ReadJournal(m_store.files.begin()->second);
+      recorded = !held.entries.empty() && held.entries.back().oldPath == from &&
+                 held.entries.back().newPath == to && held.entries.back().uncertain;
+    }
+    recordedFirst.push_back(recorded);
+    FakeFileSystem::Rename(from, to);
+  }
+
+ private:
+  fakes::FakeJournalStore& m_store;
+};
+
+struct Fixture {
+  fakes::FakeServices fake;
+  fakes::FakeJournalStore store;
+  CheckedFiles plain{store};
+  std::vector<std::string> told;
+  std::size_t renamesBeforeTold = 0;
+  Clock::time_point now{};
+  journal::JournalingFileSystem files{plain, store,
+                                      [this](const std::string& message) {
+                                        told.push_back(message);
+                                        renamesBeforeTold = plain.recordedFirst.size();
+                                      },
+                                      [this] { return now; }};
+  platform::Services services{
+      fake.settings,    files,      fake.dialogs,     fake.shell,        fake.eventLoop,
+      fake.errorReport, fake.list,  fake.progressBar, fake.newExtension, fake.pointer,
+      "/opt/tessaline", "Tessaline"};
+  rename::RenameRun run{services};
+
+  explicit Fixture(const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+      plain.AddFile(row);
+      fake.list.AddRow(row);
+    }
+    fake.newExtension.text = "csv";
+  }
+
+  void Run() {
+    files.BeginRun();
+    run.Start();
+    files.EndRun();
+  }
+
+  journal::Journal Only() const {
+    if (store.files.size() != 1) return {};
+    return journal::ReadJournal(store.files.begin()->second);
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& message : fake.dialogs.messages) texts.push_back(message.text);
+    return texts;
+  }
+};
+
+std::vector<std::string> Rows(std::size_t count) {
+  std::vector<std::string> rows;
+  for (std::size_t i = 1; i <= count; ++i) rows.push_back("/d/f" + std::to_string(i) + ".txt");
+  return rows;
+}
+
+JournalEntry Entry(std::string from, std::string to, bool failed = false) {
+  return {std::move(from), std::move(to), {}, failed, false};
+}
+
+}  // namespace
+
+class TestJournalingFileSystem : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void eachRenameIsRecordedBeforeItIsMade() {
+    Fixture f({"/d/a.txt", "/d/b.txt", "/d/c.csv", "/d/e.txt"});
+    f.plain.AddFile("/d/b.csv");  // b cannot be renamed
+    f.Run();
+
+    QCOMPARE(f.plain.recordedFirst, (std::vector<bool>{true, true, true}));
+    const journal::Journal journal = f.Only();
+    QVERIFY(journal.finished);
+    QVERIFY(!journal.undone);
+    const std::vector<JournalEntry> expected{Entry("/d/a.txt", "/d/a.csv"),
+                                             Entry("/d/b.txt", "/d/b.csv", true),
+                                             Entry("/d/e.txt", "/d/e.csv")};
+    QVERIFY(journal.entries == expected);
+    QCOMPARE(journal.validLength, f.store.files.begin()->second.size());
+    QCOMPARE(f.store.files.begin()->first, std::string("run-0000000001"));
+    // One write per rename and one for the end; the disk only at the end.
+    QCOMPARE(f.store.writes, std::size_t{4});
+    QCOMPARE(f.store.syncs, std::size_t{1});
+    // The run itself is as it always was.
+    QCOMPARE(
+        f.Messages(),
+        (std::vector<std::string>{
+            fakes::FakeServices::Report("File exists", std::string(rename::kRenameLocation), 124),
+            "Done."}));
+    QVERIFY(f.told.empty());
+  }
+
+  void noRenameNoJournal() {
+    Fixture f({"/d/a.csv", "/d/b.csv"});
+    f.Run();
+    QVERIFY(f.store.files.empty());
+    QCOMPARE(f.Messages(), std::vector<std::string>{"Done."});
+  }
+
+  // A rename through a temporary name: the name is in the journal before
+  // the file takes it.
+  void temporaryNameIsRecordedBeforeTheFileTakesIt() {
+    struct TemporaryStep : fakes::FakeFileSystem {
+      fakes::FakeJournalStore* store = nullptr;
+      bool recorded = false;
+      void Rename(const std::string&, const std::string&) override {}
+      void RenameNoting(const std::string& from, const std::string& to,
+                        const platform::TemporaryNameNotice& notice) override {
+        notice(from + ".tessaline-case-1");
+        const journal::Journal held = journal::ReadJournal(store->files.begin()->second);
+        recorded = held.entries.size() == 1 &&
+                   held.entries.back().temporaryPath == "/d/photo.JPG.tessaline-case-1";
+        static_cast<void>(to);
+      }
+    } files;
+    fakes::FakeJournalStore store;
+    files.store = &store;
+    journal::JournalingFileSystem journaling(files, store, [](const std::string&) {});
+    journaling.BeginRun();
+    journaling.Rename("/d/photo.JPG", "/d/photo.jpg");
+    journaling.EndRun();
+    QVERIFY(files.recorded);
+    const journal::Journal journal = journal::ReadJournal(store.files.begin()->second);
+    QCOMPARE(journal.entries.size(), std::size_t{1});
+    QVERIFY(!journal.entries.front().failed);
+    QVERIFY(journal.finished);
+  }
+
+  void renamesOutsideARunPassThrough() {
+    Fixture f({"/d/a.txt"});
+    f.files.Rename("/d/a.txt", "/d/a.csv");
+    QVERIFY(f.plain.IsFile("/d/a.csv"));
+    QVERIFY(f.store.files.empty());
+  }
+
+  void keepsTheTenNewestJournals() {
+    Fixture f({"/d/a.txt"});
+    for (int i = 1; i <= 12; ++i) {
+      f.store.files["run-" + QByteArray::number(i).rightJustified(10, '0').toStdString()] = "x";
+    }
+    f.store.files["notes.txt"] = "someone's";
+    f.Run();
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : f.store.files) names.push_back(name);
+    QCOMPARE(names.size(), std::size_t{11});
+    QCOMPARE(names.front(), std::string("notes.txt"));
+    QCOMPARE(names[1], std::string("run-0000000004"));
+    QCOMPARE(names.back(), std::string("run-0000000013"));
+    QVERIFY(journal::ReadJournal(f.store.files.at("run-0000000013")).finished);
+  }
+
+  // Five rows, each taking 0.3 s: renames at 0.3 to 1.5 s, the journal opened
+  // at the first. More than a second has passed at the fifth (1.5 s), and at
+  // the end.
+  void syncsAtLeastOnceASecondNotPerRename() {
+    Fixture f(Rows(5));
+    f.fake.eventLoop.onYield = [&](std::size_t) { f.now += std::chrono::milliseconds(300); };
+    f.Run();
+    QCOMPARE(f.store.syncs, std::size_t{2});
+    QCOMPARE(f.Only().entries.size(), std::size_t{5});
+  }
+
+  void unwritableJournalLeavesTheRunAsItIs_data() {
+    QTest::addColumn<int>("where");
+    QTest::addColumn<bool>("keptAny");
+    QTest::addColumn<std::string>("description");
+    const std::string readOnly = "Read-only file system";
+    const std::string full = "No space left on device";
+    QTest::newRow("before-first/read-only-folder") << 0 << false << readOnly;
+    QTest::newRow("before-first/unreadable-folder") << 1 << false << readOnly;
+    QTest::newRow("before-first/disk-full-at-first-write") << 2 << false << full;
+    QTest::newRow("during/disk-full-at-third-write") << 3 << true << full;
+    QTest::newRow("during/sync-fails") << 4 << true << readOnly;
+  }
+  void unwritableJournalLeavesTheRunAsItIs() {
+    QFETCH(int, where);
+    QFETCH(bool, keptAny);
+    QFETCH(std::string, description);
+    Fixture f(Rows(4));
+    const platform::Failure denied(platform::kErrPermissionDenied, "Read-only file system");
+    if (where == 0) f.store.createFailure = denied;
+    if (where == 1) f.store.listFailure = denied;
+    if (where == 2) f.store.failWritesFrom = 1;
+    if (where == 3) f.store.failWritesFrom = 3;
+    if (where == 4) {
+      f.store.syncFailure = denied;
+      f.fake.eventLoop.onYield = [&](std::size_t) { f.now += std::chrono::seconds(2); };
+    }
+    f.Run();
+
+    for (const std::string& row : Rows(4)) {
+      QVERIFY(!f.plain.Exists(row));
+      QVERIFY(f.plain.IsFile(row.substr(0, row.size() - 3) + "csv"));
+    }
+    QCOMPARE(f.Messages(), std::vector<std::string>{"Done."});
+    QCOMPARE(f.told.size(), std::size_t{1});
+    const std::string& told = f.told.front();
+    QVERIFY(told.find(f.store.Location()) != std::string::npos);
+    QVERIFY(told.find("(" + description + ")") != std::string::npos);
+    if (keptAny) {
+      QVERIFY(told.find("Undo Last Run will put back only the files renamed before") !=
+              std::string::npos);
+      const journal::Journal journal = f.Only();
+      QVERIFY(!journal.entries.empty());
+      QVERIFY(journal.entries.size() < 4);
+      QVERIFY(!journal.finished);
+    } else {
+      QVERIFY(told.find("cannot be undone afterwards") != std::string::npos);
+      QCOMPARE(f.renamesBeforeTold, std::size_t{0});
+      QVERIFY(f.store.files.empty());
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TestJournalingFileSystem)
+#include "test_journaling_file_system.moc"
