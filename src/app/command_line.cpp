@@ -8,15 +8,19 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "app/application.h"
 #include "app/guarded_application.h"
+#include "journal/journaling_file_system.h"
+#include "journal/undo.h"
 #include "console/batch_command.h"
 #include "console/shell_quote.h"
 #include "filelist/drop_on_list.h"
 #include "platform/narrow_code.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_journal_store.h"
 #include "platform/qt/file_url.h"
 
 #ifndef TESSALINE_VERSION
@@ -225,22 +229,32 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-int UndoLastRun(bool /*askFirst*/) {
-  std::fprintf(stderr, "%s\n", std::string(kUndoNotAvailable).c_str());
-  return kExitUndoFailed;
-}
-
 namespace {
 
-int RunBatch(const batch::BatchRequest& request) {
-  // Every rename of a batch run goes through this one file system.
+int UndoOnConsole() {
+  platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
   platform::posix::PosixFileSystem files;
-  console::ConsoleStreams streams;
-  streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
-  return console::RunBatchCommand(request, files, streams);
+  return journal::UndoLastRunOnConsole(store, files, std::cout, std::cerr);
 }
 
-int RunWindow(int argc, char** argv, std::vector<std::string> paths, const RunHooks& hooks) {
+int RunBatch(const batch::BatchRequest& request) {
+  // Every rename of a batch run goes through this one file system, and so
+  // into the run's journal, which --undo and the window's undo read.
+  platform::posix::PosixFileSystem disk;
+  platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
+  journal::JournalingFileSystem files(disk, store, [](const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), message.c_str());
+  });
+  console::ConsoleStreams streams;
+  streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
+  files.BeginRun();
+  const int status = console::RunBatchCommand(request, files, streams);
+  files.EndRun();
+  return status;
+}
+
+int RunWindow(int argc, char** argv, std::vector<std::string> paths, bool askUndo,
+              const RunHooks& hooks) {
   // A test brings its own application object; the program makes it here.
   int qtArgc = argc;
   std::unique_ptr<QApplication> ownApplication;
@@ -256,8 +270,9 @@ int RunWindow(int argc, char** argv, std::vector<std::string> paths, const RunHo
   // paths are taken, just as when they are dropped on it.
   QMetaObject::invokeMethod(
       &form,
-      [&form, paths = std::move(paths), &hooks] {
+      [&form, paths = std::move(paths), askUndo, &hooks] {
         if (!paths.empty()) filelist::DropOnList(form.Services(), paths);
+        if (askUndo) form.UndoLastRun();
         if (hooks.started) hooks.started(form);
       },
       Qt::QueuedConnection);
@@ -279,15 +294,15 @@ int RunProgram(int argc, char** argv, const RunHooks& hooks) {
                    kHelpHint);
       return kExitUsage;
     case CommandLine::Action::Undo:
-      return UndoLastRun(false);
-    case CommandLine::Action::AskUndo:
-      return UndoLastRun(true);
+      return UndoOnConsole();
     case CommandLine::Action::Batch:
       return RunBatch(line.batch);
+    case CommandLine::Action::AskUndo:
     case CommandLine::Action::Window:
       break;
   }
-  return RunWindow(argc, argv, std::move(line.paths), hooks);
+  return RunWindow(argc, argv, std::move(line.paths),
+                   line.action == CommandLine::Action::AskUndo, hooks);
 }
 
 }  // namespace tessaline::app

@@ -13,7 +13,6 @@ namespace tessaline::app {
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitUndoFailed = 1;
 inline constexpr std::string_view kProgramName = "tessaline-works";
-inline constexpr std::string_view kUndoNotAvailable = "undo is not available yet";
 
 // What the command line asks for.
 struct CommandLine {
@@ -32,10 +31,6 @@ struct CommandLine {
 // no application object and no display is needed, and a path that is not
 // UTF-8 comes through unchanged.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
-// Undoes the last rename run, asking first when `askFirst`; gives the exit
-// code.
-int UndoLastRun(bool askFirst);
 
 // Where a test takes the place of the real window's surroundings.
 struct RunHooks {

@@ -1,6 +1,7 @@
 // Runs the built program itself, without a display: options, exit codes and
 // the batch mode on real files.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,8 @@ class TestProgramOptions : public QObject {
   void init() {
     m_data = std::make_unique<QTemporaryDir>();
     QVERIFY(m_data->isValid());
+    // The journals of these runs stay inside the test's own folder.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_data->filePath(QStringLiteral("state"))));
   }
 
   void optionsGiveTheirExitCodeAndFirstLine_data() {
@@ -152,10 +155,8 @@ class TestProgramOptions : public QObject {
     QTest::newRow("usage/undo with paths")
         << Strings{"--undo", "x"} << 2 << std::string()
         << std::string("tessaline-works: --undo and --ask-undo take no other options and no paths");
-    QTest::newRow("undo/undo") << Strings{"--undo"} << 1 << std::string()
-                               << std::string("undo is not available yet");
-    QTest::newRow("undo/ask first")
-        << Strings{"--ask-undo"} << 1 << std::string() << std::string("undo is not available yet");
+    QTest::newRow("undo/nothing to undo") << Strings{"--undo"} << 1 << std::string()
+                                          << std::string("There is no run to undo.");
   }
 
   void optionsGiveTheirExitCodeAndFirstLine() {
@@ -216,6 +217,22 @@ class TestProgramOptions : public QObject {
                       "tree/sub/f.TXT -> tree/sub/f.csv", "renamed 5, unchanged 0, failed 1"}));
     QCOMPARE(Lines(result.err), (Strings{"c.txt: a file with the new name already exists"}));
     QCOMPARE(Tree(Top()), before);
+  }
+
+  void aBatchRunIsUndoneFromTheCommandLine() {
+    MakeFiles();
+    const Strings before = Tree(Top());
+    QCOMPARE(Run({"--to", "csv", "a.txt", "two\nlines.txt", "tree"}, m_data->path()).exitCode, 0);
+    QVERIFY(Tree(Top()) != before);
+
+    const Result undo = Run({"--undo"}, m_data->path());
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(undo.err, std::string());
+    QCOMPARE(Tree(Top()), before);
+
+    const Result again = Run({"--undo"}, m_data->path());
+    QCOMPARE(again.exitCode, 1);
+    QCOMPARE(FirstLine(again.err), std::string("There is no run to undo."));
   }
 
   void aRunWithoutFailuresEndsWithZero() {
