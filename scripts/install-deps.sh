@@ -9,6 +9,7 @@ packages=(
   fonts-liberation
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick
   dpkg-dev file  # `cpack -G DEB` works out the package's dependencies with them
+  dbus at-spi2-core  # `make bench` runs the rename benchmark with an accessibility bus
 )
 
 missing=()

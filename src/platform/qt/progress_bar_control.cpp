@@ -32,7 +32,6 @@ void ProgressBarControl::SetValue(double value) {
 
 void ProgressBarControl::SetText(const std::string& text) {
   m_text = text;
-  setAccessibleName(QString::fromStdString(text));
   DrawSoon();
 }
 
@@ -58,7 +57,12 @@ void ProgressBarControl::Draw() {
   m_shown = shown;
   const double clamped = std::clamp(m_value, 0.0, 100.0);
   QProgressBar::setValue(static_cast<int>(std::lround(clamped * kScale)));
-  if (textChanged) update();
+  if (textChanged) {
+    update();
+    // Each new name is announced to assistive technology; naming what is
+    // drawn keeps it at the drawing's pace rather than once per file.
+    setAccessibleName(shown);
+  }
 }
 
 // The stock bar reads %p, %v and %m in its format as placeholders, with no
