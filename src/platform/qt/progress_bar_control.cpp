@@ -11,8 +11,10 @@ namespace {
 // where they fall rather than on whole percents.
 constexpr int kScale = 100;
 
-// About one screen frame: drawing more often would not show any sooner.
-constexpr qint64 kFrameMs = 16;
+// A bar that moves 25 times a second looks smooth; each drawing costs about
+// as much as a hundred renames, so drawing at the screen's own rate would
+// make a run noticeably slower for nothing a person sees.
+constexpr qint64 kDrawSpacingMs = 40;
 
 }  // namespace
 
@@ -42,10 +44,10 @@ void ProgressBarControl::DrawSoon() {
   }
   if (m_drawTimer.isActive()) return;
   const qint64 elapsed = m_sinceDraw.elapsed();
-  if (elapsed >= kFrameMs) {
+  if (elapsed >= kDrawSpacingMs) {
     Draw();
   } else {
-    m_drawTimer.start(static_cast<int>(kFrameMs - elapsed));
+    m_drawTimer.start(static_cast<int>(kDrawSpacingMs - elapsed));
   }
 }
 
