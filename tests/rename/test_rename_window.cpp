@@ -149,6 +149,29 @@ class TestRenameWindow : public QObject {
     QCOMPARE(Messages(), std::vector<std::string>{"Done."});
   }
 
+  // A drawing with a new value and a new text paints the bar once, not once
+  // for each.
+  void eachDrawingPaintsTheBarOnce() {
+    platform::qt::ProgressBarControl bar;
+    bar.resize(520, 27);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.SetValue(1);  // the first change is drawn at once
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+
+    constexpr int kDrawings = 20;
+    for (int i = 1; i <= kDrawings; ++i) {
+      bar.SetValue(100.0 * i / kDrawings);
+      bar.SetText("Processing: file-" + std::to_string(i) + ".txt");
+      bar.Draw();
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(counter.paints, kDrawings);
+    QCOMPARE(bar.text(), QStringLiteral("Processing: file-20.txt"));
+  }
+
   // While the bar moves it is drawn about once per screen frame at most,
   // whatever the number of changes; its accessible name is what it draws.
   void barDrawsAtMostOncePerFrameWhileMoving() {

@@ -55,16 +55,18 @@ void ProgressBarControl::Draw() {
   m_drawTimer.stop();
   m_sinceDraw.start();
   const QString shown = QString::fromStdString(m_text);
-  const bool textChanged = shown != m_shown;
-  m_shown = shown;
-  const double clamped = std::clamp(m_value, 0.0, 100.0);
-  QProgressBar::setValue(static_cast<int>(std::lround(clamped * kScale)));
-  if (textChanged) {
+  if (shown != m_shown) {
+    m_shown = shown;
+    // Asked for before the value is set: a new value repaints the bar at
+    // once and takes this request with it, where asking afterwards would
+    // draw the bar a second time.
     update();
     // Each new name is announced to assistive technology; naming what is
     // drawn keeps it at the drawing's pace rather than once per file.
     setAccessibleName(shown);
   }
+  const double clamped = std::clamp(m_value, 0.0, 100.0);
+  QProgressBar::setValue(static_cast<int>(std::lround(clamped * kScale)));
 }
 
 // The stock bar reads %p, %v and %m in its format as placeholders, with no
