@@ -142,6 +142,13 @@ double ThreadCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+void SyncFileSystem(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
+}
+
 struct Timing {
   double wall = 0;
   double cpu = 0;
@@ -206,6 +213,9 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, app:
   std::size_t yields = 0;
   for (int round = 0; round < 3; ++round) {
     for (int side = 0; side < 2; ++side) {
+      // Each side starts with the earlier renames written out, rather than
+      // one paying for the other's in the file system's journal.
+      SyncFileSystem(root.path());
       if ((side == 0) == (round % 2 == 0)) {
         command = Better(command, Command(stems, from, to, form, loop));
         longestGapMs = std::max(longestGapMs, loop.longestGapMs);
