@@ -1,15 +1,21 @@
 // Renames 100,000 files through the real "Start Renaming" command, in a real
-// window on the offscreen platform, once all in one folder and once spread
+// window with the program's own yield, once all in one folder and once spread
 // over 1,000 folders. Reference: a plain loop of renameat2 over the same
 // files in the same run. Also reports the longest time the window went
 // without a yield, since the run has to stay responsive throughout.
+//
+// The window is on the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise; bench/rename_accessible.sh runs it on an X server with an
+// accessibility bus listening.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +32,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 #include "rename/rename_run.h"
+#include "platform/qt/qt_event_loop.h"
 
 using namespace tessaline;
 
@@ -51,38 +58,57 @@ class AnsweringDialogs : public platform::Dialogs {
   }
 };
 
-// The real yield, timed: how long each took, and how long the window waited
-// between the end of one and the start of the next.
+// The program's own yield, timed: the longest time between the end of one
+// yield and the start of the next (a row's work), and the longest the window
+// went without a pass through its event loop.
 class TimedEventLoop : public platform::EventLoop {
  public:
   std::size_t yields = 0;
   double longestGapMs = 0;
-  double longestYieldMs = 0;
+  double longestWaitMs = 0;
 
-  void Reset() {
+  TimedEventLoop() {
+    // A zero-delay timer runs on every pass through the event loop.
+    m_pass.setInterval(0);
+    QObject::connect(&m_pass, &QTimer::timeout, [this] {
+      const auto now = bench::Clock::now();
+      longestWaitMs = std::max(longestWaitMs, MsBetween(m_lastPass, now));
+      m_lastPass = now;
+    });
+  }
+
+  void Start() {
     yields = 0;
     longestGapMs = 0;
-    longestYieldMs = 0;
+    longestWaitMs = 0;
     m_started = false;
+    m_lastPass = bench::Clock::now();
+    m_pass.start();
+  }
+  void Stop() {
+    m_pass.stop();
+    longestWaitMs = std::max(longestWaitMs, MsBetween(m_lastPass, bench::Clock::now()));
   }
 
   void Yield() override {
     const auto before = bench::Clock::now();
-    if (m_started) {
-      longestGapMs = std::max(
-          longestGapMs, std::chrono::duration<double, std::milli>(before - m_lastEnd).count());
-    }
-    QCoreApplication::processEvents();
+    if (m_started) longestGapMs = std::max(longestGapMs, MsBetween(m_lastEnd, before));
+    m_real.Yield();
     m_lastEnd = bench::Clock::now();
     m_started = true;
     ++yields;
-    longestYieldMs = std::max(
-        longestYieldMs, std::chrono::duration<double, std::milli>(m_lastEnd - before).count());
   }
 
  private:
+  static double MsBetween(bench::Clock::time_point from, bench::Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  }
+
+  platform::qt::QtEventLoop m_real;
+  QTimer m_pass;
   bool m_started = false;
   bench::Clock::time_point m_lastEnd;
+  bench::Clock::time_point m_lastPass;
 };
 
 std::vector<std::string> MakeFiles(const std::string& root, std::size_t folders,
@@ -120,13 +146,26 @@ double ThreadCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+void SyncFileSystem(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
+}
+
 struct Timing {
   double wall = 0;
   double cpu = 0;
 };
 
-Timing PlainLoop(const std::vector<std::string>& stems, const char* from, const char* to,
-                 bool yield = false) {
+Timing Better(const Timing& a, const Timing& b) {
+  return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
+}
+
+constexpr Timing kNotYet{1e300, 1e300};
+
+Timing PlainLoop(const std::vector<std::string>& stems, const std::string& from,
+                 const std::string& to, bool yield = false) {
   const double cpuStart = ThreadCpuSeconds();
   const auto start = bench::Clock::now();
   for (const std::string& stem : stems) {
@@ -140,53 +179,77 @@ Timing PlainLoop(const std::vector<std::string>& stems, const char* from, const 
   return {bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
 }
 
+// "Start Renaming" over the files, listed with the extension `from`.
+Timing Command(const std::vector<std::string>& stems, const std::string& from,
+               const std::string& to, app::Form1& form, TimedEventLoop& loop) {
+  auto& list = *form.ListView1();
+  list.Clear();
+  for (const std::string& stem : stems) list.AddRow(stem + from);
+  form.Text1()->SetText(to);
+  QApplication::processEvents();
+  loop.Start();
+  const double cpuStart = ThreadCpuSeconds();
+  const auto start = bench::Clock::now();
+  form.PushButton2_Click();
+  const Timing taken{bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
+  loop.Stop();
+  list.Clear();
+  return taken;
+}
+
 void Scenario(const char* name, std::size_t folders, std::size_t perFolder, app::Form1& form,
               AnsweringDialogs& dialogs, TimedEventLoop& loop) {
   QTemporaryDir root;
   const std::vector<std::string> stems =
       MakeFiles(QFile::encodeName(root.path()).toStdString(), folders, perFolder);
 
-  // The plain loop takes the files from .txt to .csv, the command brings
-  // them back, and the plain loop goes once more for a second reading.
-  const Timing plainFirst = PlainLoop(stems, "txt", "csv");
-
-  auto& list = *form.ListView1();
-  list.Clear();
-  for (const std::string& stem : stems) list.AddRow(stem + "csv");
-  form.Text1()->SetText("txt");
-  QApplication::processEvents();
+  // Three rounds, each taking every file to the other extension twice: once
+  // by the command and once by the plain loop, which goes first in every
+  // other round so neither side always meets the file system in the state
+  // the other left. The better time of each side counts.
   dialogs.errorReports = 0;
-  loop.Reset();
-
-  const double cpuStart = ThreadCpuSeconds();
-  const auto start = bench::Clock::now();
-  form.PushButton2_Click();
-  const Timing command{bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
-  const Timing plainSecond = PlainLoop(stems, "txt", "csv");
-  // What the yield alone adds: the plain loop once more, with a yield per file.
-  const Timing plainYielding = PlainLoop(stems, "csv", "txt", true);
-  const Timing plain{std::min(plainFirst.wall, plainSecond.wall),
-                     std::min(plainFirst.cpu, plainSecond.cpu)};
+  std::string from = "txt";
+  std::string to = "csv";
+  Timing command = kNotYet;
+  Timing plain = kNotYet;
+  double longestGapMs = 0;
+  double longestWaitMs = 0;
+  std::size_t yields = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (int side = 0; side < 2; ++side) {
+      // Each side starts with the earlier renames written out, rather than
+      // one paying for the other's in the file system's journal.
+      SyncFileSystem(root.path());
+      if ((side == 0) == (round % 2 == 0)) {
+        command = Better(command, Command(stems, from, to, form, loop));
+        longestGapMs = std::max(longestGapMs, loop.longestGapMs);
+        longestWaitMs = std::max(longestWaitMs, loop.longestWaitMs);
+        yields = loop.yields;
+      } else {
+        plain = Better(plain, PlainLoop(stems, from, to));
+      }
+      std::swap(from, to);
+    }
+  }
+  // What a pass through the event loop for every file costs on its own.
+  const Timing plainYielding = PlainLoop(stems, from, to, true);
 
   const double perFile = 1e6 / static_cast<double>(stems.size());
   std::printf("%s: %zu files in %zu folder(s)\n", name, stems.size(), folders);
-  std::printf("  Start Renaming    wall %.3f s (%.2f us per file), cpu %.3f s\n", command.wall,
-              command.wall * perFile, command.cpu);
-  std::printf(
-      "  plain renameat2   wall %.3f s (%.2f us per file), cpu %.3f s"
-      "   (the faster of two loops)\n",
-      plain.wall, plain.wall * perFile, plain.cpu);
-  std::printf("  plain + yields    wall %.3f s (%.2f us per file), cpu %.3f s\n",
+  std::printf("  Start Renaming    wall %.3f s (%.2f us per file), cpu %.3f s   (best of 3)\n",
+              command.wall, command.wall * perFile, command.cpu);
+  std::printf("  plain renameat2   wall %.3f s (%.2f us per file), cpu %.3f s   (best of 3)\n",
+              plain.wall, plain.wall * perFile, plain.cpu);
+  std::printf("  plain + passes    wall %.3f s (%.2f us per file), cpu %.3f s\n",
               plainYielding.wall, plainYielding.wall * perFile, plainYielding.cpu);
-  std::printf("  ratio             wall %.2f, cpu %.2f   (goal <= 1.5)\n",
+  std::printf("  ratio             wall %.2f, cpu %.2f   (goal <= 1.25)\n",
               command.wall / plain.wall, command.cpu / plain.cpu);
   std::printf(
-      "  yields            %zu, longest gap between two %.2f ms, longest yield %.2f ms "
-      "(goal <= 50 ms)\n",
-      loop.yields, loop.longestGapMs, loop.longestYieldMs);
+      "  yields            %zu a run, longest gap between two %.2f ms, longest without an "
+      "event-loop pass %.2f ms (goal <= 50 ms)\n",
+      yields, longestGapMs, longestWaitMs);
   std::printf("  error reports     %zu, last message \"%s\"\n", dialogs.errorReports,
               dialogs.lastMessage.c_str());
-  list.Clear();
 }
 
 // The same run with and without its journal, in the same window: the files go
@@ -264,6 +327,8 @@ int main(int argc, char** argv) {
   app::Form1 form(options);
   form.show();
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  std::printf("window on %s, accessibility %s\n", qPrintable(QGuiApplication::platformName()),
+              QAccessible::isActive() ? "active" : "inactive");
 
   // A smaller count may be given, for profiling.
   const std::size_t files = argc > 1 ? std::stoul(argv[1]) : 100'000;

@@ -11,6 +11,7 @@ packages=(
   desktop-file-utils  # checks the desktop entry
   dpkg-dev file  # `cpack -G DEB` works out the package's dependencies with them
   qt6-translations-l10n  # Qt's own texts in other languages: only its test needs them
+  dbus at-spi2-core  # `make bench` runs the rename benchmark with an accessibility bus
 )
 
 missing=()

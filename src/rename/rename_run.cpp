@@ -69,12 +69,17 @@ void RenameRun::RenameRow(platform::Steps& steps, std::size_t row) {
 
   ExtensionCut cut;
   steps.Do(110, [&] { cut = CutAtExtension(path); });
-  std::string target;
-  steps.Do(112, [&] { target.clear(); });
-  // The pieces up to the last dot, joined back with their dots (114 to 118).
-  steps.Do(116, [&] { target += cut.stem; });
-  if (steps.Test(120, [&] { return services.newExtension.Text() != cut.oldExtension; })) {
-    steps.Do(122, [&] { target += services.newExtension.Text(); });
+  // Read once for the row: nothing can change the box between the comparison
+  // and the new name, as the row's only yield lies behind them.
+  std::string newExtension;
+  if (steps.Test(120, [&] {
+        newExtension = services.newExtension.Text();
+        return newExtension != cut.oldExtension;
+      })) {
+    // The target: the pieces up to the last dot joined back with their dots
+    // (112 to 118), then the new extension.
+    std::string target;
+    steps.Do(122, [&] { target = ReplaceExtension(path, newExtension); });
     steps.Do(124, [&] {
       if (!StaysInFolder(path, target)) {
         throw platform::Failure(platform::kErrBadFileName, platform::kBadFileNameDescription);

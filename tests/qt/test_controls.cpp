@@ -1,11 +1,23 @@
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/qt/progress_bar_control.h"
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_event_loop.h"
 #include "platform/qt/window_pointer_control.h"
 
 using namespace tessaline;
+
+namespace {
+
+using EventLoopClock = platform::qt::QtEventLoop::Clock;
+
+// The clock the yield under test reads; the test moves it by hand.
+EventLoopClock::time_point g_now = EventLoopClock::time_point{} + std::chrono::hours(1);
+EventLoopClock::time_point Now() { return g_now; }
+
+}  // namespace
 
 class TestControls : public QObject {
   Q_OBJECT
@@ -19,6 +31,29 @@ class TestControls : public QObject {
     QCOMPARE(bar.accessibleName(), QStringLiteral("Processing: 100% done %p %v.txt"));
     QCOMPARE(bar.Value(), 100.0 / 3.0);
     QTRY_COMPARE(bar.value(), 3333);  // drawn at the next frame
+  }
+
+  // A yield lets the window's events run, but at most once a millisecond.
+  void yieldHandsOverAtMostOnceAMillisecond() {
+    using std::chrono::microseconds;
+    platform::qt::QtEventLoop loop(&Now);
+    int runs = 0;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, [&] { ++runs; });
+
+    timer.start(0);
+    loop.Yield();
+    QCOMPARE(runs, 1);
+
+    timer.start(0);
+    g_now += microseconds(999);
+    loop.Yield();
+    QCOMPARE(runs, 1);
+
+    g_now += microseconds(1);
+    loop.Yield();
+    QCOMPARE(runs, 2);
   }
 
   void messageTextShowsEachCarriageReturnAsALineBreak() {

@@ -18,7 +18,7 @@ namespace {
 
 struct Shown {
   double value;
-  QString accessibleText;
+  std::string text;
   int pointer;
   friend bool operator==(const Shown&, const Shown&) = default;
 };
@@ -78,16 +78,15 @@ class TestRenameWindow : public QObject {
     auto* bar = form->ProgressBar1();
     std::vector<Shown> shown;
     m_fixture.eventLoop.onYield = [&](std::size_t) {
-      shown.push_back({bar->Value(), bar->accessibleName(), form->Pointer().Get()});
+      shown.push_back({bar->Value(), bar->Text(), form->Pointer().Get()});
     };
 
     QTest::mouseClick(form->PushButton2(), Qt::LeftButton);
 
-    const std::vector<Shown> expected{
-        {25, QStringLiteral("Processing: a.txt"), platform::kPointerDefault},
-        {50, QStringLiteral("Processing: b.txt"), platform::kPointerWait},
-        {75, QStringLiteral("Processing: notes"), platform::kPointerWait},
-        {100, QStringLiteral("Processing: c.csv"), platform::kPointerWait}};
+    const std::vector<Shown> expected{{25, "Processing: a.txt", platform::kPointerDefault},
+                                      {50, "Processing: b.txt", platform::kPointerWait},
+                                      {75, "Processing: notes", platform::kPointerWait},
+                                      {100, "Processing: c.csv", platform::kPointerWait}};
     QCOMPARE(shown, expected);
     QCOMPARE(FileNames(), (QStringList{QStringLiteral("a.csv"), QStringLiteral("b.csv"),
                                        QStringLiteral("c.csv"), QStringLiteral("notes.csv")}));
@@ -150,8 +149,31 @@ class TestRenameWindow : public QObject {
     QCOMPARE(Messages(), std::vector<std::string>{"Done."});
   }
 
+  // A drawing with a new value and a new text paints the bar once, not once
+  // for each.
+  void eachDrawingPaintsTheBarOnce() {
+    platform::qt::ProgressBarControl bar;
+    bar.resize(520, 27);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.SetValue(1);  // the first change is drawn at once
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+
+    constexpr int kDrawings = 20;
+    for (int i = 1; i <= kDrawings; ++i) {
+      bar.SetValue(100.0 * i / kDrawings);
+      bar.SetText("Processing: file-" + std::to_string(i) + ".txt");
+      bar.Draw();
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(counter.paints, kDrawings);
+    QCOMPARE(bar.text(), QStringLiteral("Processing: file-20.txt"));
+  }
+
   // While the bar moves it is drawn about once per screen frame at most,
-  // whatever the number of changes; its accessible name keeps up with each.
+  // whatever the number of changes; its accessible name is what it draws.
   void barDrawsAtMostOncePerFrameWhileMoving() {
     platform::qt::ProgressBarControl bar;
     bar.resize(520, 27);
@@ -166,7 +188,7 @@ class TestRenameWindow : public QObject {
     for (int i = 1; i <= kChanges; ++i) {
       bar.SetValue(100.0 * i / kChanges);
       bar.SetText("Processing: file-" + std::to_string(i) + ".txt");
-      QCOMPARE(bar.accessibleName(), QStringLiteral("Processing: file-%1.txt").arg(i));
+      QCOMPARE(bar.accessibleName(), bar.text());
       QCoreApplication::processEvents();
     }
     const qint64 frames = elapsed.elapsed() / 16 + 2;
@@ -174,11 +196,13 @@ class TestRenameWindow : public QObject {
              qPrintable(QStringLiteral("%1 paints in %2 frames").arg(counter.paints).arg(frames)));
 
     QTRY_COMPARE(bar.text(), QStringLiteral("Processing: file-2000.txt"));
+    QCOMPARE(bar.accessibleName(), bar.text());
     QCOMPARE(bar.value(), 10000);
     bar.SetValue(0);
     bar.SetText("Progress Bar");
     QCOMPARE(bar.value(), 0);
     QCOMPARE(bar.text(), QStringLiteral("Progress Bar"));
+    QCOMPARE(bar.accessibleName(), QStringLiteral("Progress Bar"));
   }
 };
 

@@ -11,8 +11,10 @@ namespace {
 // where they fall rather than on whole percents.
 constexpr int kScale = 100;
 
-// About one screen frame: drawing more often would not show any sooner.
-constexpr qint64 kFrameMs = 16;
+// A bar that moves 25 times a second looks smooth; each drawing costs about
+// as much as a hundred renames, so drawing at the screen's own rate would
+// make a run noticeably slower for nothing a person sees.
+constexpr qint64 kDrawSpacingMs = 40;
 
 }  // namespace
 
@@ -32,7 +34,6 @@ void ProgressBarControl::SetValue(double value) {
 
 void ProgressBarControl::SetText(const std::string& text) {
   m_text = text;
-  setAccessibleName(QString::fromStdString(text));
   DrawSoon();
 }
 
@@ -43,10 +44,10 @@ void ProgressBarControl::DrawSoon() {
   }
   if (m_drawTimer.isActive()) return;
   const qint64 elapsed = m_sinceDraw.elapsed();
-  if (elapsed >= kFrameMs) {
+  if (elapsed >= kDrawSpacingMs) {
     Draw();
   } else {
-    m_drawTimer.start(static_cast<int>(kFrameMs - elapsed));
+    m_drawTimer.start(static_cast<int>(kDrawSpacingMs - elapsed));
   }
 }
 
@@ -54,11 +55,18 @@ void ProgressBarControl::Draw() {
   m_drawTimer.stop();
   m_sinceDraw.start();
   const QString shown = QString::fromStdString(m_text);
-  const bool textChanged = shown != m_shown;
-  m_shown = shown;
+  if (shown != m_shown) {
+    m_shown = shown;
+    // Asked for before the value is set: a new value repaints the bar at
+    // once and takes this request with it, where asking afterwards would
+    // draw the bar a second time.
+    update();
+    // Each new name is announced to assistive technology; naming what is
+    // drawn keeps it at the drawing's pace rather than once per file.
+    setAccessibleName(shown);
+  }
   const double clamped = std::clamp(m_value, 0.0, 100.0);
   QProgressBar::setValue(static_cast<int>(std::lround(clamped * kScale)));
-  if (textChanged) update();
 }
 
 // The stock bar reads %p, %v and %m in its format as placeholders, with no

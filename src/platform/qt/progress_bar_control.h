@@ -12,10 +12,10 @@ namespace tessaline::platform::qt {
 //
 // The rename run gives the bar a new value and text for every file, and
 // drawing each of them would cost far more than the rename itself. While the
-// bar shows progress it is therefore drawn at most once per screen frame,
-// with the latest value and text; at rest (value 0) every change is drawn at
-// once, so the end of a run shows immediately. The accessible name follows
-// every change of the text.
+// bar shows progress it is therefore drawn at most 25 times a second, with
+// the latest value and text; at rest (value 0) every change is drawn at
+// once, so the end of a run shows immediately. The accessible name is the
+// text drawn, and changes with the drawing.
 class ProgressBarControl : public QProgressBar, public ProgressBar {
   Q_OBJECT
 

@@ -5,11 +5,11 @@
 namespace tessaline::platform::qt {
 
 void QtEventLoop::Yield() {
-  if (Clock::now() < m_nextHandOver) return;
+  if (m_now() < m_nextHandOver) return;
   QCoreApplication::processEvents();
   // Counted from the end of the pass: a pass that ran a long handler (a
   // dialog, another command) is not followed straight away by another.
-  m_nextHandOver = Clock::now() + kSpacing;
+  m_nextHandOver = m_now() + kSpacing;
 }
 
 }  // namespace tessaline::platform::qt

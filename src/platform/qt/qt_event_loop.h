@@ -13,12 +13,17 @@ namespace tessaline::platform::qt {
 // notice, and costs a clock reading otherwise.
 class QtEventLoop : public EventLoop {
  public:
+  using Clock = std::chrono::steady_clock;
+  using Now = Clock::time_point (*)();
+  static constexpr Clock::duration kSpacing = std::chrono::milliseconds(1);
+
+  // `now` is the clock the spacing is measured with; tests give their own.
+  explicit QtEventLoop(Now now = &Clock::now) : m_now(now) {}
+
   void Yield() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration kSpacing = std::chrono::milliseconds(1);
-
+  Now m_now;
   Clock::time_point m_nextHandOver{};
 };
 
