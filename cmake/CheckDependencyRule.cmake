@@ -1,7 +1,16 @@
+cmake_minimum_required(VERSION 3.25)
 # The logic folders are plain C++: they may include the standard library,
-# the platform interfaces and each other, never Qt or the operating system.
+# the platform interfaces and the logic folders below them, never Qt or the
+# operating system. The table says which logic folder may use which; an edge
+# that is not in it (a folder reaching up, or sideways) fails the check.
 set(logic_folders filelist scan rename samples)
+set(allowed_filelist "")
+set(allowed_scan filelist)
+set(allowed_rename "")
+set(allowed_samples filelist scan)
+
 set(forbidden_pattern "#[ \t]*include[ \t]*<(Q[A-Za-z]+|Qt[A-Za-z]*/[^>]*|sys/[^>]*|unistd\\.h|fcntl\\.h|dirent\\.h|fnmatch\\.h|linux/[^>]*|errno\\.h)>")
+set(project_include "#[ \t]*include[ \t]*\"([A-Za-z_]+)/")
 set(violations "")
 foreach(folder IN LISTS logic_folders)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
@@ -14,9 +23,22 @@ foreach(folder IN LISTS logic_folders)
     foreach(line IN LISTS lines)
       string(APPEND violations "${source}: ${line}\n")
     endforeach()
+    file(STRINGS "${source}" lines REGEX "${project_include}")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "${project_include}" match "${line}")
+      set(used "${CMAKE_MATCH_1}")
+      if(used STREQUAL folder OR used STREQUAL "platform")
+        continue()
+      endif()
+      if(NOT used IN_LIST allowed_${folder})
+        string(APPEND violations "${source}: ${line} (${folder} may not use ${used})\n")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 if(violations)
-  message(FATAL_ERROR "Logic code reaches past the platform interfaces:\n${violations}")
+  # Printed as is: an error message would be re-wrapped.
+  message(STATUS "Logic code reaches past what it may use:\n${violations}")
+  message(FATAL_ERROR "Dependency rule broken")
 endif()
-message(STATUS "Logic folders include only the standard library and platform interfaces")
+message(STATUS "Logic folders include only the standard library, platform interfaces and the logic below them")
