@@ -1,11 +1,11 @@
-#include "filelist/drop_on_list.h"
+#include "scan/drop_on_list.h"
 
 #include "filelist/file_list.h"
 #include "platform/files.h"
 #include "platform/steps.h"
 #include "scan/add_folder.h"
 
-namespace tessaline::filelist {
+namespace tessaline::scan {
 
 namespace {
 
@@ -14,34 +14,19 @@ constexpr char kEveryFile[] = "*.*";
 
 void AddFolderTree(const platform::Services& services, const std::string& folder) {
   std::vector<std::string> walkList{folder + kSeparator};
-  scan::GetSubDirectories2016(services, walkList, true);
-  // No trap of its own: a failing found file fails alone, and the rest of
-  // the tree still comes.
+  GetSubDirectories2016(services, walkList, true);
+  // No trap of its own: a failing folder or file fails alone, and the rest
+  // of the tree still comes.
   platform::Steps untrapped = platform::Steps::Untrapped();
-  for (const std::string& entry : walkList) {
-    const std::string d = entry.substr(0, entry.size() - 1);
-    std::vector<std::string> names;
-    try {
-      names = scan::ListFilesInFolder(services.files, d, kEveryFile);
-    } catch (...) {
-      continue;
-    }
-    for (const std::string& name : names) {
-      try {
-        scan::AddFoundFile(services, d, name, untrapped);
-      } catch (...) {
-      }
-    }
-  }
+  AddFilesOfFolders(services, walkList, kEveryFile, untrapped);
 }
 
 }  // namespace
 
 // The drop has no error report of its own (the walk reports its own
-// failures), and it runs from a window event, which no exception may leave:
-// whatever fails for one path leaves that path out and the drop goes on.
-// One attribute query tells a folder from a file and, by failing, a path
-// that is gone since the drag began.
+// failures): whatever fails for one path leaves that path out and the drop
+// goes on. One attribute query tells a folder from a file and, by failing, a
+// path that is gone since the drag began.
 void DropOnList(const platform::Services& services, const std::vector<std::string>& paths) {
   for (const std::string& f : paths) {
     try {
@@ -49,11 +34,11 @@ void DropOnList(const platform::Services& services, const std::vector<std::strin
       if ((attributes & platform::kAttrDirectory) != 0) {
         AddFolderTree(services, f);
       } else {
-        AddFileRow(services.list, f);
+        filelist::AddFileRow(services.list, f);
       }
-    } catch (...) {
+    } catch (const platform::Failure&) {
     }
   }
 }
 
-}  // namespace tessaline::filelist
+}  // namespace tessaline::scan
