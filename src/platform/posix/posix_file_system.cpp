@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -42,12 +43,13 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
   return path;
 }
 
-// Holds open the folder that the last look was in. The looks of a walk come
-// in runs of siblings, and a run's parent is most often the folder just
-// looked at or one below the last parent, so a look rarely needs more than
-// one step from the folder held open. Anything else is looked up by path, as
-// is every look the held folder cannot serve, so answers and failures are
-// those of the path-based calls.
+// Holds open a folder near the last looks. The looks of a walk come in runs:
+// siblings, or each folder inside the one looked at before. A look inside the
+// held folder, a few levels down at most, is one call relative to it; the
+// held folder moves down when the looks have gone further, and is opened
+// afresh by path only when a look lies outside it. Every look the held folder
+// cannot serve goes by path, so answers and failures are those of the
+// path-based calls.
 class PosixFolderProbe : public FolderProbe {
  public:
   explicit PosixFolderProbe(PosixFileSystem& files) : m_files(files) {}
@@ -56,50 +58,57 @@ class PosixFolderProbe : public FolderProbe {
   PosixFolderProbe& operator=(const PosixFolderProbe&) = delete;
 
   int Attributes(const std::string& path) override {
-    std::string name;
-    const int dirFd = ParentOf(path, name);
+    std::string way;
+    const int dirFd = Reach(path, way);
     if (dirFd < 0) return m_files.Attributes(path);
-    return AttributeWord(name, ReadPathStateAt(dirFd, name));
+    return AttributeWord(LastName(way), ReadPathStateAt(dirFd, way));
   }
 
   FolderInfo GetFolder(const std::string& path) override {
-    std::string name;
-    const int dirFd = ParentOf(path, name);
+    std::string way;
+    const int dirFd = Reach(path, way);
     if (dirFd < 0) return m_files.GetFolder(path);
-    return FolderFacts(dirFd, name, ReadPathStateAt(dirFd, name));
+    return FolderFacts(dirFd, way, ReadPathStateAt(dirFd, way));
   }
 
  private:
-  // The open parent folder of `path`, with the last name in `name`; -1 when
-  // the path has no parent to hold (no separator, ".", "..", "/") or the
-  // parent cannot be opened.
-  int ParentOf(const std::string& path, std::string& name) {
+  // Levels below the held folder that a look walks down in its own call.
+  static constexpr std::size_t kReach = 8;
+
+  // The folder to look from for `path`, with the way from it to the path's
+  // last entry in `way`; -1 when the path has no parent to hold (no
+  // separator, a last name "." or "..", "/") or the parent cannot be opened.
+  int Reach(const std::string& path, std::string& way) {
     const std::string_view own = WithoutTrailingSeparators(path);
     const std::string_view::size_type slash = own.rfind('/');
     if (slash == std::string_view::npos) return -1;
-    name = own.substr(slash + 1);
+    const std::string_view name = own.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return -1;
-    const std::string parent(slash == 0 ? std::string_view("/") : own.substr(0, slash));
-    return Hold(parent);
+    const std::string_view parent = slash == 0 ? std::string_view("/") : own.substr(0, slash);
+
+    way = name;
+    if (m_fd >= 0 && parent == m_folder) return m_fd;
+    const std::string prefix = m_folder == "/" ? m_folder : m_folder + "/";
+    if (m_fd >= 0 && parent.size() > prefix.size() && parent.starts_with(prefix)) {
+      const std::string_view below = parent.substr(prefix.size());
+      if (static_cast<std::size_t>(std::count(below.begin(), below.end(), '/')) < kReach) {
+        way = std::string(below) + "/" + std::string(name);
+        return m_fd;
+      }
+      if (Hold(::openat(m_fd, std::string(below).c_str(), kHoldFlags), parent)) return m_fd;
+    }
+    if (Hold(::open(std::string(parent).c_str(), kHoldFlags), parent)) return m_fd;
+    return -1;
   }
 
-  int Hold(const std::string& folder) {
-    if (m_fd >= 0 && folder == m_folder) return m_fd;
-    constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    int fd = -1;
-    if (m_fd >= 0) {
-      const std::string prefix = m_folder == "/" ? m_folder : m_folder + "/";
-      if (folder.size() > prefix.size() && folder.starts_with(prefix) &&
-          folder.find('/', prefix.size()) == std::string::npos) {
-        fd = ::openat(m_fd, folder.c_str() + prefix.size(), kFlags);
-      }
-    }
-    if (fd < 0) fd = ::open(folder.c_str(), kFlags);
-    if (fd < 0) return -1;
+  static constexpr int kHoldFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+  bool Hold(int fd, std::string_view folder) {
+    if (fd < 0) return false;
     Release();
     m_fd = fd;
     m_folder = folder;
-    return m_fd;
+    return true;
   }
 
   void Release() {
