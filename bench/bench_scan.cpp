@@ -4,6 +4,7 @@
 // harness). Reference, measured in the same run: a plain walk that reads
 // every folder once and stats every entry.
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QDir>
@@ -81,12 +82,17 @@ class TimedEventLoop : public platform::EventLoop {
   std::size_t yields = 0;
   double seconds = 0;
   double longestGap = 0;
+  // The same in processor time of this thread: on a busy machine a wall-clock
+  // gap may be time the system gave to other programs.
+  double longestWorkGap = 0;
 
   void Start() {
     yields = 0;
     seconds = 0;
     longestGap = 0;
+    longestWorkGap = 0;
     m_lastYield = bench::Clock::now();
+    m_lastYieldWork = WorkSeconds();
   }
   void Finish() { Gap(bench::Clock::now()); }
 
@@ -95,17 +101,26 @@ class TimedEventLoop : public platform::EventLoop {
     Gap(start);
     m_loop.Yield();
     m_lastYield = bench::Clock::now();
+    m_lastYieldWork = WorkSeconds();
     seconds += std::chrono::duration<double>(m_lastYield - start).count();
     ++yields;
   }
 
  private:
+  static double WorkSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  }
+
   void Gap(bench::Clock::time_point now) {
     longestGap = std::max(longestGap, std::chrono::duration<double>(now - m_lastYield).count());
+    longestWorkGap = std::max(longestWorkGap, WorkSeconds() - m_lastYieldWork);
   }
 
   platform::qt::QtEventLoop m_loop;
   bench::Clock::time_point m_lastYield{};
+  double m_lastYieldWork = 0;
 };
 
 // The real file system, with the time spent in each operation added up, to
@@ -208,6 +223,7 @@ struct Run {
   std::size_t yields = 0;
   double yieldSeconds = 0;
   double longestGap = 0;
+  double longestWorkGap = 0;
 };
 
 Run RunCommand(app::Form1& form, fakes::FakeDialogs& dialogs, TimedEventLoop& eventLoop,
@@ -223,7 +239,7 @@ Run RunCommand(app::Form1& form, fakes::FakeDialogs& dialogs, TimedEventLoop& ev
   form.ListView1()->Model().Publish();
   QApplication::processEvents();
   return {bench::SecondsSince(start), form.ListView1()->RowCount(), eventLoop.yields,
-          eventLoop.seconds, eventLoop.longestGap};
+          eventLoop.seconds, eventLoop.longestGap, eventLoop.longestWorkGap};
 }
 
 }  // namespace
@@ -287,8 +303,11 @@ int main(int argc, char** argv) {
   std::printf(
       "  of which in yields: \"*\" %.3f s over %zu yields, \"txt\" %.3f s over %zu yields\n",
       every.yieldSeconds, every.yields, text.yieldSeconds, text.yields);
-  std::printf("  longest time without a yield: \"*\" %.1f ms, \"txt\" %.1f ms  (goal <= 50)\n",
-              every.longestGap * 1e3, text.longestGap * 1e3);
+  std::printf(
+      "  longest time without a yield: \"*\" %.1f ms (%.1f ms working), \"txt\" %.1f ms (%.1f ms "
+      "working)  (goal <= 50)\n",
+      every.longestGap * 1e3, every.longestWorkGap * 1e3, text.longestGap * 1e3,
+      text.longestWorkGap * 1e3);
   std::printf("  (%zu text files generated; hidden files, as the walk finds them, are left out)\n",
               textFiles);
 
@@ -334,8 +353,8 @@ int main(int argc, char** argv) {
   std::printf("  reference walk               %.3f s   %zu files\n", chainReference, chainFiles);
   std::printf("  Add All, \"*\"                 %.3f s   %zu rows   ratio %.2f  (goal <= 2)\n",
               deep.seconds, deep.rows, deep.seconds / chainReference);
-  std::printf("  yields %zu in %.3f s, longest time without one %.1f ms\n", deep.yields,
-              deep.yieldSeconds, deep.longestGap * 1e3);
+  std::printf("  yields %zu in %.3f s, longest time without one %.1f ms (%.1f ms working)\n",
+              deep.yields, deep.yieldSeconds, deep.longestGap * 1e3, deep.longestWorkGap * 1e3);
 
   std::printf("  error reports %zu, peak memory %.0f MB (whole process)\n",
               dialogs.ErrorReports().size(), bench::PeakMegabytes());
