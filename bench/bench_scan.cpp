@@ -239,7 +239,7 @@ Run RunCommand(app::Form1& form, fakes::FakeDialogs& dialogs, TimedEventLoop& ev
   form.ListView1()->Model().Publish();
   QApplication::processEvents();
   return {bench::SecondsSince(start), form.ListView1()->RowCount(), eventLoop.yields,
-          eventLoop.seconds, eventLoop.longestGap, eventLoop.longestWorkGap};
+          eventLoop.seconds,          eventLoop.longestGap,         eventLoop.longestWorkGap};
 }
 
 }  // namespace

@@ -41,10 +41,9 @@ void AddFoundFile(const platform::Services& services, const std::string& folder,
 
 // The files of every walked folder (each entry ending in "/"), in the
 // folders' order: each folder's files matching `pattern`, in name order
-// (NameOrder), go through AddFoundFile, yielding once per name. In a trapped `steps` (inside "Add All
-// Files In Folder") failures are reported at its lines 120 to 136; untrapped,
-// a folder whose listing fails gives nothing and a file that fails is left
-// out, and the rest still comes.
+// (NameOrder), go through AddFoundFile, yielding once per name. In a trapped `steps` (inside "Add
+// All Files In Folder") failures are reported at its lines 120 to 136; untrapped, a folder whose
+// listing fails gives nothing and a file that fails is left out, and the rest still comes.
 void AddFilesOfFolders(const platform::Services& services, const std::vector<std::string>& folders,
                        const std::string& pattern, platform::Steps& steps);
 

@@ -96,8 +96,8 @@ class Walker {
   platform::Steps m_listing = platform::Steps::Untrapped();
   std::vector<Opened> m_opened;
   std::vector<std::optional<std::string>> m_seedLocation;  // by opened seed
-  IdentitySet m_taken;   // every folder seeded or taken in
-  IdentitySet m_linked;  // the folders taken in through a link
+  IdentitySet m_taken;                                     // every folder seeded or taken in
+  IdentitySet m_linked;                                    // the folders taken in through a link
 };
 
 void Walker::Walk(FolderList folders, bool recurse) {
@@ -167,8 +167,8 @@ void Walker::ListEntry(const std::string& entry, std::size_t foundIn, FolderList
   std::optional<platform::Failure> failure;
   try {
     m_listing.Do(118, [&] {
-      m_services.files.ListSubFolders(
-          entry, [&](const platform::SubFolder& sub) { subs.push_back(sub); });
+      m_services.files.ListSubFolders(entry,
+                                      [&](const platform::SubFolder& sub) { subs.push_back(sub); });
     });
   } catch (const platform::Failure& listingFailure) {
     failure = listingFailure;
@@ -212,9 +212,8 @@ void Walker::TakeSubFolders(const std::string& entry, std::size_t self,
     if (!m_listing.Test(124, [&] { return name.size() < platform::kMaxPathLength; })) continue;
     if (!m_listing.Test(126, [&] { return !HasUnsafeChars(name); })) continue;
     if (!m_listing.Test(128, [&] { return name.find('?') == std::string::npos; })) continue;
-    if (!m_listing.Test(130, [&] {
-          return name != "." && name != ".." && !LeadsBack(self, sub.identity);
-        })) {
+    if (!m_listing.Test(
+            130, [&] { return name != "." && name != ".." && !LeadsBack(self, sub.identity); })) {
       continue;
     }
     std::string path;

@@ -42,7 +42,9 @@ class ThrowingFileSystem : public platform::FileSystem {
     Check(path);
     return m_files.OpenableFileAttributes(path);
   }
-  platform::FolderInfo GetFolder(const std::string& path) override { return m_files.GetFolder(path); }
+  platform::FolderInfo GetFolder(const std::string& path) override {
+    return m_files.GetFolder(path);
+  }
   void ListSubFolders(const std::string& path,
                       const std::function<void(const platform::SubFolder&)>& visit) override {
     m_files.ListSubFolders(path, visit);
@@ -195,8 +197,8 @@ class TestDropOnList : public QObject {
   // and the folders of one level in name order too.
   void rowsComeInNameOrderWithinEachFolder() {
     fakes::FakeServices fake;
-    for (const char* path : {"/t/b.txt", "/t/C.txt", "/t/a.txt", "/t/zed/2.txt", "/t/zed/1.txt",
-                             "/t/Alpha/x.txt"}) {
+    for (const char* path :
+         {"/t/b.txt", "/t/C.txt", "/t/a.txt", "/t/zed/2.txt", "/t/zed/1.txt", "/t/Alpha/x.txt"}) {
       fake.files.AddFile(path);
     }
     scan::DropOnList(fake.services, {"/t"});
@@ -246,11 +248,12 @@ class TestDropOnList : public QObject {
     fake.files.AddFile("/t/a.txt");
     ThrowingFileSystem files(fake.files, where.toStdString());
     platform::Services services = fake.services;
-    platform::Services throwing{services.settings,    files,         services.dialogs,
-                                services.shell,       services.eventLoop, services.errorReport,
-                                services.list,        services.progressBar, services.newExtension,
-                                services.pointer,     services.programFolder,
-                                services.applicationTitle};
+    platform::Services throwing{services.settings,      files,
+                                services.dialogs,       services.shell,
+                                services.eventLoop,     services.errorReport,
+                                services.list,          services.progressBar,
+                                services.newExtension,  services.pointer,
+                                services.programFolder, services.applicationTitle};
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, scan::DropOnList(throwing, {"/t"}));
   }
 };

@@ -318,8 +318,7 @@ class TestFolderWalk : public QObject {
   void linksLeadNeitherOutNorTwice_data() {
     QTest::addColumn<QString>("tree");
     QTest::addColumn<Folders>("expected");
-    QTest::newRow("outside/left-out")
-        << QStringLiteral("outside") << Folders{"/r/", "/r/real/"};
+    QTest::newRow("outside/left-out") << QStringLiteral("outside") << Folders{"/r/", "/r/real/"};
     QTest::newRow("beside-its-target/real-name-kept")
         << QStringLiteral("beside") << Folders{"/r/", "/r/release-3/", "/r/release-3/bin/"};
     // The link is met before the folder's own name: the folder is walked
@@ -353,8 +352,8 @@ class TestFolderWalk : public QObject {
       files.AddFolderLink("/r/a/shortcut", "/r/b/deep");
     } else if (tree == QStringLiteral("unreached")) {
       files.AddFolder("/r/system/data");
-      files.SetAttributes("/r/system", platform::kAttrDirectory + platform::kAttrHidden +
-                                           platform::kAttrSystem);
+      files.SetAttributes("/r/system",
+                          platform::kAttrDirectory + platform::kAttrHidden + platform::kAttrSystem);
       files.AddFolderLink("/r/shortcut", "/r/system/data");
     } else {
       // Each folder links twice to the next: followed blindly, the links
@@ -385,8 +384,9 @@ class TestFolderWalk : public QObject {
     const Folders walked = Walked(fake, {"/r/"});
     QCOMPARE(walked.size(), std::size_t{23});
     QCOMPARE(walked.back(), folder + "/");
-    const auto listings = std::count_if(fake.files.calls.begin(), fake.files.calls.end(),
-                                        [](const auto& call) { return call.first == Op::ListSubFolders; });
+    const auto listings =
+        std::count_if(fake.files.calls.begin(), fake.files.calls.end(),
+                      [](const auto& call) { return call.first == Op::ListSubFolders; });
     QCOMPARE(listings, std::ptrdiff_t{23});
   }
 };

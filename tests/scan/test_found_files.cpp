@@ -42,9 +42,8 @@ class TestFoundFiles : public QObject {
     QTest::addColumn<std::string>("pattern");
     QTest::addColumn<Names>("expected");
     QTest::newRow("every/star-dot-star")
-        << std::string("*.*")
-        << Names{"a.txt",  "B.TXT",        "notes",    "report.txt.bak",
-                 "x..txt", ".profile.txt", "bad?.txt", "tab.doc"};
+        << std::string("*.*") << Names{"a.txt",  "B.TXT",        "notes",    "report.txt.bak",
+                                       "x..txt", ".profile.txt", "bad?.txt", "tab.doc"};
     QTest::newRow("every/star") << std::string("*")
                                 << Names{"a.txt",  "B.TXT",        "notes",    "report.txt.bak",
                                          "x..txt", ".profile.txt", "bad?.txt", "tab.doc"};

@@ -337,10 +337,10 @@ class TestPosixFileSystem : public QObject {
   // as the looks by full path do, in whatever order they come.
   void probeLooksAsThePathDoes() {
     const std::vector<std::string> entries{
-        "folder",          "folder/",       "folder//",     "plain.txt",      "link-to-folder",
-        "link-to-folder/", ".hidden-folder", "readonly-folder", "twins",      "twins/real?.txt",
-        "broken-link",     "missing",       "plain.txt/x",  "folder/.",       "folder/..",
-        "link-to-folder/", "folder",        "twins",        "link-to-file"};
+        "folder",          "folder/",        "folder//",        "plain.txt",   "link-to-folder",
+        "link-to-folder/", ".hidden-folder", "readonly-folder", "twins",       "twins/real?.txt",
+        "broken-link",     "missing",        "plain.txt/x",     "folder/.",    "folder/..",
+        "link-to-folder/", "folder",         "twins",           "link-to-file"};
     std::vector<std::string> paths{"/", "//", m_root, m_root + "/"};
     for (const std::string& entry : entries) paths.push_back(At(entry));
     const auto answer = [](auto&& look) -> std::string {

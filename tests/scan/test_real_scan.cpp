@@ -137,15 +137,12 @@ class TestRealScan : public QObject {
   void commandAddsWhatTheRulesLet_data() {
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QStringList>("relative");
-    QTest::newRow("every") << QStringLiteral("*")
-                           << QStringList{QStringLiteral("top/.kept.txt"),
-                                          QStringLiteral("top/a.txt"),
-                                          QStringLiteral("top/alias.txt"),
-                                          QStringLiteral("top/README"),
-                                          QStringLiteral("top/spoof?.txt"),
-                                          QStringLiteral("top/.config/d.txt"),
-                                          QStringLiteral("top/one/b.txt"),
-                                          QStringLiteral("top/one/two/c.txt")};
+    QTest::newRow("every")
+        << QStringLiteral("*")
+        << QStringList{QStringLiteral("top/.kept.txt"),  QStringLiteral("top/a.txt"),
+                       QStringLiteral("top/alias.txt"),  QStringLiteral("top/README"),
+                       QStringLiteral("top/spoof?.txt"), QStringLiteral("top/.config/d.txt"),
+                       QStringLiteral("top/one/b.txt"),  QStringLiteral("top/one/two/c.txt")};
     QTest::newRow("txt") << QStringLiteral("txt")
                          << QStringList{QStringLiteral("top/.kept.txt"),
                                         QStringLiteral("top/a.txt"),
