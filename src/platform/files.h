@@ -40,10 +40,10 @@ struct SubFolder {
   bool link = false;  // the entry is a symbolic link that leads to a folder
 };
 
-// Looks at folders one after another, each look relative to the folder the
-// one before was in (or one level below it), so that a look costs the same at
-// any depth of the tree. Every look reads the disk afresh; only the way to the
-// parent folder is kept, and only for as long as the probe lives. Methods
+// Looks at folders one after another, each look relative to a folder the
+// probe holds open near the looks before it, so that a look costs the same at
+// any depth of the tree. Every look reads the disk afresh; only the way to a
+// nearby folder is kept, and only for as long as the probe lives. Methods
 // answer and fail as the FileSystem methods of the same name.
 class FolderProbe {
  public:
