@@ -4,6 +4,7 @@
 // harness). Reference, measured in the same run: a plain walk that reads
 // every folder once and stats every entry.
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@ namespace {
 constexpr std::size_t kFolders = 10'000;
 constexpr std::size_t kFilesPerFolder = 10;
 constexpr int kMaxDepth = 5;
+constexpr std::size_t kChainDepth = 1'000;
 
 // Folders hang off a random earlier folder no deeper than the limit, so the
 // tree is bushy near the top and long-armed below. Every tenth file is a
@@ -63,20 +65,62 @@ std::size_t BuildTree(const std::string& root) {
   return textFiles;
 }
 
-// The real yield, counted and timed, to tell what the event loop costs.
+// A chain of folders `depth` levels deep below `root`, one file in each.
+void BuildChain(const std::string& root, std::size_t depth) {
+  std::string folder = root;
+  for (std::size_t level = 0; level < depth; ++level) {
+    folder += "/d";
+    ::mkdir(folder.c_str(), 0755);
+    bench::Touch(folder + "/f");
+  }
+}
+
+// The real yield, counted and timed, to tell what the event loop costs, and
+// the longest stretch the window went without one.
 class TimedEventLoop : public platform::EventLoop {
  public:
   std::size_t yields = 0;
   double seconds = 0;
+  double longestGap = 0;
+  // The same in processor time of this thread: on a busy machine a wall-clock
+  // gap may be time the system gave to other programs.
+  double longestWorkGap = 0;
+
+  void Start() {
+    yields = 0;
+    seconds = 0;
+    longestGap = 0;
+    longestWorkGap = 0;
+    m_lastYield = bench::Clock::now();
+    m_lastYieldWork = WorkSeconds();
+  }
+  void Finish() { Gap(bench::Clock::now()); }
+
   void Yield() override {
     const auto start = bench::Clock::now();
+    Gap(start);
     m_loop.Yield();
-    seconds += bench::SecondsSince(start);
+    m_lastYield = bench::Clock::now();
+    m_lastYieldWork = WorkSeconds();
+    seconds += std::chrono::duration<double>(m_lastYield - start).count();
     ++yields;
   }
 
  private:
+  static double WorkSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  }
+
+  void Gap(bench::Clock::time_point now) {
+    longestGap = std::max(longestGap, std::chrono::duration<double>(now - m_lastYield).count());
+    longestWorkGap = std::max(longestWorkGap, WorkSeconds() - m_lastYieldWork);
+  }
+
   platform::qt::QtEventLoop m_loop;
+  bench::Clock::time_point m_lastYield{};
+  double m_lastYieldWork = 0;
 };
 
 // The real file system, with the time spent in each operation added up, to
@@ -117,7 +161,7 @@ class TimedFileSystem : public platform::FileSystem {
   platform::posix::PosixFileSystem m_files;
 
  public:
-  Cost attributes, openable, openableAttributes, getFolder, listSubFolders, listFiles;
+  Cost attributes, openable, openableAttributes, getFolder, listSubFolders, listFiles, realLocation;
 
   void Rename(const std::string& from, const std::string& to) override { m_files.Rename(from, to); }
   bool IsExistingFile(const std::string& path) override { return m_files.IsExistingFile(path); }
@@ -148,6 +192,29 @@ class TimedFileSystem : public platform::FileSystem {
     ListTimed(listFiles, visit,
               [&](const auto& untimed) { m_files.ListOpenableFiles(folder, pattern, untimed); });
   }
+  std::string RealLocation(const std::string& path) override {
+    return Timed(realLocation, [&] { return m_files.RealLocation(path); });
+  }
+
+  // The folder looks of the walk, timed as the path-based ones are.
+  class TimedProbe : public platform::FolderProbe {
+   public:
+    TimedProbe(TimedFileSystem& owner, std::unique_ptr<platform::FolderProbe> probe)
+        : m_owner(owner), m_probe(std::move(probe)) {}
+    int Attributes(const std::string& path) override {
+      return m_owner.Timed(m_owner.attributes, [&] { return m_probe->Attributes(path); });
+    }
+    platform::FolderInfo GetFolder(const std::string& path) override {
+      return m_owner.Timed(m_owner.getFolder, [&] { return m_probe->GetFolder(path); });
+    }
+
+   private:
+    TimedFileSystem& m_owner;
+    std::unique_ptr<platform::FolderProbe> m_probe;
+  };
+  std::unique_ptr<platform::FolderProbe> ProbeFolders() override {
+    return std::make_unique<TimedProbe>(*this, m_files.ProbeFolders());
+  }
 };
 
 struct Run {
@@ -155,22 +222,24 @@ struct Run {
   std::size_t rows = 0;
   std::size_t yields = 0;
   double yieldSeconds = 0;
+  double longestGap = 0;
+  double longestWorkGap = 0;
 };
 
 Run RunCommand(app::Form1& form, fakes::FakeDialogs& dialogs, TimedEventLoop& eventLoop,
                const std::string& extension, const std::string& folder) {
-  eventLoop.yields = 0;
-  eventLoop.seconds = 0;
   form.ListView1()->Clear();
   QApplication::processEvents();
   dialogs.inputResults.push_back(extension);
   dialogs.browseResults.push_back(folder);
   const auto start = bench::Clock::now();
+  eventLoop.Start();
   form.PushButton4_Click();
+  eventLoop.Finish();
   form.ListView1()->Model().Publish();
   QApplication::processEvents();
   return {bench::SecondsSince(start), form.ListView1()->RowCount(), eventLoop.yields,
-          eventLoop.seconds};
+          eventLoop.seconds,          eventLoop.longestGap,         eventLoop.longestWorkGap};
 }
 
 }  // namespace
@@ -234,6 +303,11 @@ int main(int argc, char** argv) {
   std::printf(
       "  of which in yields: \"*\" %.3f s over %zu yields, \"txt\" %.3f s over %zu yields\n",
       every.yieldSeconds, every.yields, text.yieldSeconds, text.yields);
+  std::printf(
+      "  longest time without a yield: \"*\" %.1f ms (%.1f ms working), \"txt\" %.1f ms (%.1f ms "
+      "working)  (goal <= 50)\n",
+      every.longestGap * 1e3, every.longestWorkGap * 1e3, text.longestGap * 1e3,
+      text.longestWorkGap * 1e3);
   std::printf("  (%zu text files generated; hidden files, as the walk finds them, are left out)\n",
               textFiles);
 
@@ -258,8 +332,30 @@ int main(int argc, char** argv) {
     line("folder facts", files.getFolder);
     line("sub-folder listing", files.listSubFolders);
     line("file listing", files.listFiles);
+    line("real location", files.realLocation);
     std::printf("    %-22s %7zu calls  %.3f s\n", "yield", run.yields, run.yieldSeconds);
   }
+  // A chain of folders, each inside the last: the walk's nested passes test
+  // the deep folders once per level above them.
+  const std::string chain = QFile::encodeName(work.filePath(QStringLiteral("chain"))).toStdString();
+  ::mkdir(chain.c_str(), 0755);
+  BuildChain(chain, kChainDepth);
+  bench::ReferenceWalk(chain);
+  double chainReference = 1e9;
+  std::size_t chainFiles = 0;
+  for (int round = 0; round < 3; ++round) {
+    start = bench::Clock::now();
+    chainFiles = bench::ReferenceWalk(chain);
+    chainReference = std::min(chainReference, bench::SecondsSince(start));
+  }
+  const Run deep = RunCommand(form, dialogs, eventLoop, "*", chain);
+  std::printf("folder chain %zu levels deep, one file in each:\n", kChainDepth);
+  std::printf("  reference walk               %.3f s   %zu files\n", chainReference, chainFiles);
+  std::printf("  Add All, \"*\"                 %.3f s   %zu rows   ratio %.2f  (goal <= 2)\n",
+              deep.seconds, deep.rows, deep.seconds / chainReference);
+  std::printf("  yields %zu in %.3f s, longest time without one %.1f ms (%.1f ms working)\n",
+              deep.yields, deep.yieldSeconds, deep.longestGap * 1e3, deep.longestWorkGap * 1e3);
+
   std::printf("  error reports %zu, peak memory %.0f MB (whole process)\n",
               dialogs.ErrorReports().size(), bench::PeakMegabytes());
   return 0;

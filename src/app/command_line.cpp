@@ -17,11 +17,11 @@
 #include "journal/undo.h"
 #include "console/batch_command.h"
 #include "console/shell_quote.h"
-#include "filelist/drop_on_list.h"
 #include "platform/narrow_code.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 #include "platform/qt/file_url.h"
+#include "scan/drop_on_list.h"
 
 #ifndef TESSALINE_VERSION
 #error "TESSALINE_VERSION comes from the build settings"
@@ -271,7 +271,7 @@ int RunWindow(int argc, char** argv, std::vector<std::string> paths, bool askUnd
   QMetaObject::invokeMethod(
       &form,
       [&form, paths = std::move(paths), askUndo, &hooks] {
-        if (!paths.empty()) filelist::DropOnList(form.Services(), paths);
+        if (!paths.empty()) scan::DropOnList(form.Services(), paths);
         if (askUndo) form.UndoLastRun();
         if (hooks.started) hooks.started(form);
       },

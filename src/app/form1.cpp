@@ -15,7 +15,6 @@
 #include "app/visual_theme.h"
 #include "filelist/add_files_command.h"
 #include "filelist/clear_list_command.h"
-#include "filelist/drop_on_list.h"
 #include "filelist/list_handlers.h"
 #include "filelist/new_extension.h"
 #include "journal/journaling_file_system.h"
@@ -31,6 +30,7 @@
 #include "rename/undo_last_run.h"
 #include "samples/sample_files.h"
 #include "scan/add_all_command.h"
+#include "scan/drop_on_list.h"
 
 namespace tessaline::app {
 
@@ -223,7 +223,7 @@ void Form1::WireListEvents() {
   hooks.keyDown = [&handlers](int keyCode) { handlers.KeyDown(keyCode); };
   hooks.doubleClick = [&handlers] { handlers.DoubleClick(); };
   hooks.drop = [this](const std::vector<std::string>& paths) {
-    filelist::DropOnList(*m_services, paths);
+    scan::DropOnList(*m_services, paths);
   };
   m_listView1->SetHooks(std::move(hooks));
 }

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/failure.h"
 
 namespace tessaline::platform {
 
@@ -34,6 +37,19 @@ struct FolderInfo {
 struct SubFolder {
   std::string name;  // bare name, no separator
   FolderIdentity identity;
+  bool link = false;  // the entry is a symbolic link that leads to a folder
+};
+
+// Looks at folders one after another, each look relative to a folder the
+// probe holds open near the looks before it, so that a look costs the same at
+// any depth of the tree. Every look reads the disk afresh; only the way to a
+// nearby folder is kept, and only for as long as the probe lives. Methods
+// answer and fail as the FileSystem methods of the same name.
+class FolderProbe {
+ public:
+  virtual ~FolderProbe() = default;
+  virtual int Attributes(const std::string& path) = 0;
+  virtual FolderInfo GetFolder(const std::string& path) = 0;
 };
 
 // Hears of a temporary name a rename is about to give a file on its way to
@@ -85,7 +101,8 @@ class FileSystem {
   // Calls `visit` with the bare name of each entry of `folder` that is not a
   // folder and matches the wildcard `pattern`, hidden entries included, in
   // the platform's order. A missing folder, or one that may not be read,
-  // lists nothing. Names are UTF-8; a byte that is not comes back as "?".
+  // lists nothing. A name that is not UTF-8 is left out: shown any other way
+  // it would lead to another file, or to none.
   virtual void ListFiles(const std::string& folder, const std::string& pattern,
                          const std::function<void(const std::string&)>& visit) = 0;
 
@@ -112,6 +129,36 @@ class FileSystem {
       if (IsOpenableFile(path)) visit(name);
     });
   }
+
+  // Where the folder at `path` really is: an absolute path with every link
+  // resolved. A platform that cannot tell fails, and the walk then leaves
+  // out the folders that links lead to.
+  virtual std::string RealLocation(const std::string& path) {
+    throw Failure(kErrOther, "The real location of " + path + " is unknown");
+  }
+
+  // A probe for many folder looks in a row. This one looks by full path; a
+  // platform that can hold a folder open gives one whose looks do not grow
+  // with the depth of the path.
+  virtual std::unique_ptr<FolderProbe> ProbeFolders();
 };
+
+namespace detail {
+
+class PathFolderProbe : public FolderProbe {
+ public:
+  explicit PathFolderProbe(FileSystem& files) : m_files(files) {}
+  int Attributes(const std::string& path) override { return m_files.Attributes(path); }
+  FolderInfo GetFolder(const std::string& path) override { return m_files.GetFolder(path); }
+
+ private:
+  FileSystem& m_files;
+};
+
+}  // namespace detail
+
+inline std::unique_ptr<FolderProbe> FileSystem::ProbeFolders() {
+  return std::make_unique<detail::PathFolderProbe>(*this);
+}
 
 }  // namespace tessaline::platform

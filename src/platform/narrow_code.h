@@ -60,23 +60,16 @@ inline char32_t NextNarrowCode(std::string_view text, std::size_t& pos) {
   return code;
 }
 
-// The name as it can be shown and matched: `text` with every ill-formed byte
-// replaced by "?". Such a name no longer leads to the file, which is the
-// point: it fails any test that touches the disk.
-inline std::string ShownName(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
+// Whether `text` is well-formed UTF-8, so that it can be given back exactly.
+// A name that is not could only be shown with "?" for its stray bytes, and
+// that would name another file, or none.
+inline bool IsWellFormed(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t start = pos;
-    const char32_t code = NextNarrowCode(text, pos);
-    if (code == kUnrepresentableCode && text[start] != '?') {
-      shown += '?';
-    } else {
-      shown.append(text.substr(start, pos - start));
-    }
+    if (NextNarrowCode(text, pos) == kUnrepresentableCode && text[start] != '?') return false;
   }
-  return shown;
+  return true;
 }
 
 }  // namespace tessaline::platform

@@ -44,21 +44,7 @@ void AddAllFilesInFolder(const platform::Services& services) {
   steps.Do(116, [&] { folders.push_back(folder + kSeparator); });
   steps.Do(118, [&] { GetSubDirectories2016(services, folders, true); });
 
-  const std::string pattern = "*." + extension;
-  for (std::size_t entry = 0; steps.Test(120, [&] { return entry < folders.size(); });
-       steps.Do(136, [&] { ++entry; })) {
-    std::string current;
-    steps.Do(122, [&] {
-      current = folders[entry];
-      current.pop_back();
-    });
-    std::vector<std::string> names;
-    steps.Do(124, [&] { names = ListFilesInFolder(services.files, current, pattern); });
-    for (std::size_t i = 0; steps.Test(126, [&] { return i < names.size(); });
-         steps.Do(136, [&] { ++i; })) {
-      AddFoundFile(services, current, names[i], steps);
-    }
-  }
+  AddFilesOfFolders(services, folders, "*." + extension, steps);
   steps.Do(138, [&] { services.pointer.Set(platform::kPointerDefault); });
 }
 

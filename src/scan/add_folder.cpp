@@ -3,6 +3,7 @@
 #include "filelist/collapse_backslashes.h"
 #include "filelist/file_list.h"
 #include "platform/narrow_code.h"
+#include "scan/name_order.h"
 
 namespace tessaline::scan {
 
@@ -16,12 +17,47 @@ constexpr int kHiddenArchive = platform::kAttrHidden | platform::kAttrArchive;
 }  // namespace
 
 std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const std::string& folder,
-                                           const std::string& pattern) {
+                                           const std::string& pattern,
+                                           platform::EventLoop* eventLoop) {
   std::string prefix = folder;
   if (prefix.empty() || prefix.back() != kSeparator) prefix += kSeparator;
   std::vector<std::string> names;
-  files.ListOpenableFiles(prefix, pattern, [&](const std::string& name) { names.push_back(name); });
+  files.ListOpenableFiles(prefix, pattern, [&](const std::string& name) {
+    names.push_back(name);
+    if (eventLoop) eventLoop->Yield();
+  });
   return names;
+}
+
+void AddFilesOfFolders(const platform::Services& services, const std::vector<std::string>& folders,
+                       const std::string& pattern, platform::Steps& steps) {
+  // Untrapped, a failure reaches the catches below: the folder or the file
+  // that failed is left out. Trapped, the steps have reported it already.
+  for (std::size_t entry = 0; steps.Test(120, [&] { return entry < folders.size(); });
+       steps.Do(136, [&] { ++entry; })) {
+    std::string current;
+    steps.Do(122, [&] {
+      current = folders[entry];
+      current.pop_back();
+    });
+    std::vector<std::string> names;
+    try {
+      steps.Do(124, [&] {
+        names = ListFilesInFolder(services.files, current, pattern, &services.eventLoop);
+        SortByName(names, &services.eventLoop);
+      });
+    } catch (const platform::Failure&) {
+      continue;
+    }
+    for (std::size_t i = 0; steps.Test(126, [&] { return i < names.size(); });
+         steps.Do(136, [&] { ++i; })) {
+      services.eventLoop.Yield();
+      try {
+        AddFoundFile(services, current, names[i], steps);
+      } catch (const platform::Failure&) {
+      }
+    }
+  }
 }
 
 void AddFoundFile(const platform::Services& services, const std::string& folder,
@@ -51,13 +87,17 @@ void AddFoundFile(const platform::Services& services, const std::string& folder,
 bool IsFolder(platform::FileSystem& files, const std::string& path) {
   try {
     return (files.Attributes(path) & platform::kAttrDirectory) != 0;
-  } catch (...) {
+  } catch (const platform::Failure&) {
     return false;
   }
 }
 
-bool IsOpenableFile(platform::FileSystem& files, const std::string& path) {
-  return files.IsOpenableFile(path);
+bool IsFolder(platform::FolderProbe& probe, const std::string& path) {
+  try {
+    return (probe.Attributes(path) & platform::kAttrDirectory) != 0;
+  } catch (const platform::Failure&) {
+    return false;
+  }
 }
 
 // Control characters, the C1 range and "?" (which also stands for any byte

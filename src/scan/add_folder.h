@@ -12,19 +12,24 @@
 namespace tessaline::scan {
 
 // Extends `folders` in place with every accepted folder below the listed
-// ones, breadth first; removes listed folders whose listing is denied. Every
-// entry handed in must end in "/", and every entry appended does. A
-// sub-folder that is the same folder as one it lies in (a link leading back
-// up) is left out. Reports its own failures (location
-// "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ").
+// ones, breadth first, each folder's sub-folders in name order; removes
+// listed folders whose listing is denied. Every entry handed in must end in
+// "/", and every entry appended does. A sub-folder that is the same folder as
+// one it lies in is left out. A sub-folder reached through a symbolic link is
+// walked only when it really lies inside the tree of the listed folder it was
+// found under and this walk has not taken in that folder already; any other
+// linked folder is left out, as if the listing had not found it. Reports its
+// own failures (location "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ").
 void GetSubDirectories2016(const platform::Services& services, std::vector<std::string>& folders,
                            bool recurse);
 
 // The bare names of the files of one folder (no sub-folders) that match the
 // wildcard pattern and open as files, in the platform's order. `folder` may
-// end in "/" or not. Empty when nothing matches or the folder is missing.
+// end in "/" or not. Empty when nothing matches or the folder is
+// missing. With an event loop, yields once per name listed.
 std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const std::string& folder,
-                                           const std::string& pattern);
+                                           const std::string& pattern,
+                                           platform::EventLoop* eventLoop = nullptr);
 
 // Appends folder + "/" + name to the list (separators collapsed) unless the
 // name begins with "~", the path does not open as a file, or its attribute
@@ -34,8 +39,16 @@ std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const st
 void AddFoundFile(const platform::Services& services, const std::string& folder,
                   const std::string& name, platform::Steps& steps);
 
+// The files of every walked folder (each entry ending in "/"), in the
+// folders' order: each folder's files matching `pattern`, in name order
+// (NameOrder), go through AddFoundFile, yielding once per name. In a trapped `steps` (inside "Add
+// All Files In Folder") failures are reported at its lines 120 to 136; untrapped, a folder whose
+// listing fails gives nothing and a file that fails is left out, and the rest still comes.
+void AddFilesOfFolders(const platform::Services& services, const std::vector<std::string>& folders,
+                       const std::string& pattern, platform::Steps& steps);
+
 bool IsFolder(platform::FileSystem& files, const std::string& path);
-bool IsOpenableFile(platform::FileSystem& files, const std::string& path);
+bool IsFolder(platform::FolderProbe& probe, const std::string& path);
 bool HasUnsafeChars(const std::string& name);
 
 }  // namespace tessaline::scan

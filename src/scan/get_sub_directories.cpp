@@ -1,8 +1,13 @@
 #include <cstddef>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/limits.h"
 #include "scan/add_folder.h"
+#include "scan/name_order.h"
 
 namespace tessaline::scan {
 
@@ -10,6 +15,7 @@ namespace {
 
 constexpr std::string_view kWalkLocation = "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ";
 constexpr char kSeparator = '/';
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // Hidden system folders are left alone, the bare one and its link alike. The
 // test is for equality: a folder with any further bit passes.
@@ -27,40 +33,25 @@ bool IsDeniedOrGone(const platform::Failure& failure) {
          failure.Number() == platform::kErrPathNotFound;
 }
 
-// Every folder the walk has opened, each with the folder it was found in. A
-// link may lead back to a folder the walk is inside; following it would walk
-// the same tree again and again, so such a sub-folder is left out.
-class Ancestry {
- public:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+bool LiesInside(const std::string& location, const std::string& top) {
+  if (location == top) return true;
+  const std::string prefix = top.ends_with(kSeparator) ? top : top + kSeparator;
+  return location.starts_with(prefix);
+}
 
-  std::size_t Add(const platform::FolderIdentity& identity, std::size_t parent) {
-    m_nodes.push_back({identity, parent});
-    return m_nodes.size() - 1;
-  }
+using IdentitySet = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
-  bool LeadsBack(std::size_t node, const platform::FolderIdentity& identity) const {
-    for (; node != kNone; node = m_nodes[node].parent) {
-      if (m_nodes[node].identity == identity) return true;
-    }
-    return false;
-  }
+std::pair<std::uint64_t, std::uint64_t> Key(const platform::FolderIdentity& identity) {
+  return {identity.device, identity.inode};
+}
 
- private:
-  struct Node {
-    platform::FolderIdentity identity;
-    std::size_t parent;
-  };
-  std::vector<Node> m_nodes;
-};
-
-// A folder list, and for each entry the folder it was found in (kNone for
-// the entries a caller seeded). The caller's own list has no such record.
+// A folder list, and for each entry the opened folder it was found in (kNone
+// for the entries a caller seeded). The caller's own list has no such record.
 struct FolderList {
   std::vector<std::string>& paths;
   std::vector<std::size_t>* foundIn;
 
-  std::size_t FoundIn(std::size_t i) const { return foundIn ? (*foundIn)[i] : Ancestry::kNone; }
+  std::size_t FoundIn(std::size_t i) const { return foundIn ? (*foundIn)[i] : kNone; }
   void Append(std::string path, std::size_t parent) {
     paths.push_back(std::move(path));
     if (foundIn) foundIn->push_back(parent);
@@ -71,15 +62,51 @@ struct FolderList {
   }
 };
 
-void Walk(const platform::Services& services, FolderList folders, bool recurse,
-          Ancestry& ancestry) {
-  platform::Steps steps(services.errorReport, kWalkLocation);
+// One call of GetSubDirectories2016 with all its nested calls. It remembers
+// which folders the walk has opened and taken in, so that links cannot lead
+// it in circles, out of the tree it was asked to walk, or through one folder
+// twice; every test of a folder still reads the disk afresh.
+class Walker {
+ public:
+  explicit Walker(const platform::Services& services) : m_services(services) {}
+
+  // The numbered steps of GetSubDirectories2016 over `folders`.
+  void Walk(FolderList folders, bool recurse);
+
+ private:
+  struct Opened {
+    platform::FolderIdentity identity;
+    std::size_t parent;  // the opened folder it was found in, or kNone
+    std::size_t seed;    // the seeded folder whose tree it is part of
+  };
+
+  std::size_t Open(const std::string& path, const platform::FolderIdentity& identity,
+                   std::size_t parent);
+  void ListEntry(const std::string& entry, std::size_t foundIn, FolderList& found);
+  void TakeSubFolders(const std::string& entry, std::size_t self,
+                      const std::vector<platform::SubFolder>& subs, FolderList& found);
+  bool LeadsBack(std::size_t node, const platform::FolderIdentity& identity) const;
+  bool MayFollowLink(const std::string& path, const platform::FolderIdentity& identity,
+                     std::size_t self, const IdentitySet& realHere);
+
+  const platform::Services& m_services;
+  std::unique_ptr<platform::FolderProbe> m_probe;
   // Trouble while a folder is opened and listed is no user's business: the
   // folder just contributes what it gave before the trouble.
-  platform::Steps listing = platform::Steps::Untrapped();
+  platform::Steps m_listing = platform::Steps::Untrapped();
+  std::vector<Opened> m_opened;
+  std::vector<std::optional<std::string>> m_seedLocation;  // by opened seed
+  IdentitySet m_taken;                                     // every folder seeded or taken in
+  IdentitySet m_linked;                                    // the folders taken in through a link
+};
 
-  platform::FileSystem* files = nullptr;
-  steps.Do(100, [&] { files = &services.files; });
+void Walker::Walk(FolderList folders, bool recurse) {
+  platform::Steps steps(m_services.errorReport, kWalkLocation);
+
+  // One probe serves the nested calls too: it holds one folder open at most.
+  steps.Do(100, [&] {
+    if (!m_probe) m_probe = m_services.files.ProbeFolders();
+  });
   std::vector<std::string> found;
   std::vector<std::size_t> foundIn;
   steps.Do(104, [&] {
@@ -94,45 +121,19 @@ void Walk(const platform::Services& services, FolderList folders, bool recurse,
   while (steps.Test(106, [&] { return next < end; })) {
     const std::size_t position = next++;
     const std::string entry = folders.paths[position];
-    if (!steps.Test(108, [&] { return IsFolder(*files, entry); })) continue;
+    if (!steps.Test(108, [&] { return IsFolder(*m_probe, entry); })) continue;
     if (!steps.Test(110, [&] { return entry.size() < platform::kMaxPathLength; })) continue;
     try {
-      platform::FolderInfo info;
-      listing.Do(112, [&] { info = files->GetFolder(entry); });
-      listing.Do(114, [&] { services.eventLoop.Yield(); });
-      if (!listing.Test(116, [&] { return PassesFolderTest(info); })) continue;
-      const std::size_t self = ancestry.Add(info.identity, folders.FoundIn(position));
-      listing.Do(118, [&] {
-        files->ListSubFolders(entry, [&](const platform::SubFolder& sub) {
-          listing.Do(120, [&] { services.eventLoop.Yield(); });
-          const std::string& name = sub.name;  // [122]
-          if (!listing.Test(124, [&] { return name.size() < platform::kMaxPathLength; })) return;
-          if (!listing.Test(126, [&] { return !HasUnsafeChars(name); })) return;
-          if (!listing.Test(128, [&] { return name.find('?') == std::string::npos; })) return;
-          if (!listing.Test(130, [&] {
-                return name != "." && name != ".." && !ancestry.LeadsBack(self, sub.identity);
-              })) {
-            return;
-          }
-          std::string path;
-          listing.Do(132, [&] {
-            path.reserve(entry.size() + name.size() + 1);
-            path += entry;
-            path += name;
-            path += kSeparator;
-          });
-          listing.Do(134, [&] { foundFolders.Append(std::move(path), self); });
-        });
-      });
+      ListEntry(entry, folders.FoundIn(position), foundFolders);
     } catch (const platform::Failure& failure) {
       // [140] Catching it clears the failure; the folder is left out either
       // way, and a folder that may not be read, or is gone, leaves the list.
-      if (!listing.Test(138, [&] { return IsDeniedOrGone(failure); })) continue;
+      if (!m_listing.Test(138, [&] { return IsDeniedOrGone(failure); })) continue;
       std::size_t first = 0;
-      listing.Do(142, [&] {
+      m_listing.Do(142, [&] {
         while (folders.paths[first] != entry) ++first;
       });
-      listing.Do(148, [&] {
+      m_listing.Do(148, [&] {
         folders.Erase(first);
         --end;
         --next;
@@ -141,15 +142,124 @@ void Walk(const platform::Services& services, FolderList folders, bool recurse,
   }
 
   if (steps.Test(150, [&] { return recurse && !found.empty(); })) {
-    steps.Do(150, [&] { Walk(services, foundFolders, true, ancestry); });
+    steps.Do(150, [&] { Walk(foundFolders, true); });
   }
 
   for (std::size_t i = 0; steps.Test(152, [&] { return i < found.size(); }); ++i) {
     const std::string& folder = found[i];
-    if (!steps.Test(154, [&] { return IsFolder(*files, folder); })) continue;
-    steps.Do(156, [&] { services.eventLoop.Yield(); });
-    if (!steps.Test(158, [&] { return PassesFolderTest(files->GetFolder(folder)); })) continue;
+    if (!steps.Test(154, [&] { return IsFolder(*m_probe, folder); })) continue;
+    steps.Do(156, [&] { m_services.eventLoop.Yield(); });
+    if (!steps.Test(158, [&] { return PassesFolderTest(m_probe->GetFolder(folder)); })) continue;
     steps.Do(160, [&] { folders.Append(folder, foundIn[i]); });
+  }
+}
+
+// Steps 112 to 134 for one entry of the first pass. A listing that fails
+// part-way still hands on the sub-folders it gave, then the failure.
+void Walker::ListEntry(const std::string& entry, std::size_t foundIn, FolderList& found) {
+  platform::FolderInfo info;
+  m_listing.Do(112, [&] { info = m_probe->GetFolder(entry); });
+  m_listing.Do(114, [&] { m_services.eventLoop.Yield(); });
+  if (!m_listing.Test(116, [&] { return PassesFolderTest(info); })) return;
+  const std::size_t self = Open(entry, info.identity, foundIn);
+
+  std::vector<platform::SubFolder> subs;
+  std::optional<platform::Failure> failure;
+  try {
+    m_listing.Do(118, [&] {
+      m_services.files.ListSubFolders(entry,
+                                      [&](const platform::SubFolder& sub) { subs.push_back(sub); });
+    });
+  } catch (const platform::Failure& listingFailure) {
+    failure = listingFailure;
+  }
+  TakeSubFolders(entry, self, subs, found);
+  if (failure) throw *failure;
+}
+
+std::size_t Walker::Open(const std::string& path, const platform::FolderIdentity& identity,
+                         std::size_t parent) {
+  const std::size_t self = m_opened.size();
+  if (parent != kNone) {
+    m_opened.push_back({identity, parent, m_opened[parent].seed});
+    return self;
+  }
+  m_opened.push_back({identity, kNone, self});
+  m_seedLocation.resize(m_opened.size());
+  m_taken.insert(Key(identity));
+  try {
+    m_seedLocation[self] = m_services.files.RealLocation(path);
+  } catch (const platform::Failure&) {
+    // Without it no link can be shown to stay inside; none is followed.
+  }
+  return self;
+}
+
+// Steps 120 to 134: the sub-folders of one folder, in name order.
+void Walker::TakeSubFolders(const std::string& entry, std::size_t self,
+                            const std::vector<platform::SubFolder>& subs, FolderList& found) {
+  std::vector<std::string> names;
+  names.reserve(subs.size());
+  IdentitySet realHere;
+  for (const platform::SubFolder& sub : subs) {
+    names.push_back(sub.name);
+    if (!sub.link) realHere.insert(Key(sub.identity));
+  }
+  for (const std::size_t i : NameOrder(names)) {
+    const platform::SubFolder& sub = subs[i];
+    m_listing.Do(120, [&] { m_services.eventLoop.Yield(); });
+    const std::string& name = sub.name;  // [122]
+    if (!m_listing.Test(124, [&] { return name.size() < platform::kMaxPathLength; })) continue;
+    if (!m_listing.Test(126, [&] { return !HasUnsafeChars(name); })) continue;
+    if (!m_listing.Test(128, [&] { return name.find('?') == std::string::npos; })) continue;
+    if (!m_listing.Test(
+            130, [&] { return name != "." && name != ".." && !LeadsBack(self, sub.identity); })) {
+      continue;
+    }
+    std::string path;
+    m_listing.Do(132, [&] {
+      path.reserve(entry.size() + name.size() + 1);
+      path += entry;
+      path += name;
+      path += kSeparator;
+    });
+    // A folder already taken in through a link is not walked again by its
+    // own name; a link is walked only where the walk would not otherwise go.
+    if (!m_listing.Test(130, [&] {
+          return sub.link ? MayFollowLink(path, sub.identity, self, realHere)
+                          : !m_linked.contains(Key(sub.identity));
+        })) {
+      continue;
+    }
+    m_listing.Do(134, [&] {
+      found.Append(std::move(path), self);
+      m_taken.insert(Key(sub.identity));
+      if (sub.link) m_linked.insert(Key(sub.identity));
+    });
+  }
+}
+
+bool Walker::LeadsBack(std::size_t node, const platform::FolderIdentity& identity) const {
+  for (; node != kNone; node = m_opened[node].parent) {
+    if (m_opened[node].identity == identity) return true;
+  }
+  return false;
+}
+
+// A link may take the walk out of the folder it was asked to walk, or to a
+// folder it walks anyway (a sibling "current" beside "release-3", or links
+// that fan out and meet again). So it is followed only to a folder that
+// really lies inside the seeded folder's tree and that the walk has not
+// taken in, nor is about to take in from the same listing.
+bool Walker::MayFollowLink(const std::string& path, const platform::FolderIdentity& identity,
+                           std::size_t self, const IdentitySet& realHere) {
+  if (m_taken.contains(Key(identity)) || realHere.contains(Key(identity))) return false;
+  const std::optional<std::string>& top = m_seedLocation[m_opened[self].seed];
+  if (!top) return false;
+  try {
+    return LiesInside(m_services.files.RealLocation(path), *top);
+  } catch (const platform::Failure&) {
+    return false;
   }
 }
 
@@ -157,8 +267,8 @@ void Walk(const platform::Services& services, FolderList folders, bool recurse,
 
 void GetSubDirectories2016(const platform::Services& services, std::vector<std::string>& folders,
                            bool recurse) {
-  Ancestry ancestry;
-  Walk(services, FolderList{folders, nullptr}, recurse, ancestry);
+  Walker walker(services);
+  walker.Walk(FolderList{folders, nullptr}, recurse);
 }
 
 }  // namespace tessaline::scan

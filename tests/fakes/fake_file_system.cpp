@@ -230,7 +230,7 @@ void FakeFileSystem::ListSubFolders(const std::string& path,
     if (child == m_nodes.end() || !child->second.folder) continue;
     const Node* target = Find(childPath);
     if (!target) continue;
-    visit({name, {1, target->inode}});
+    visit({name, {1, target->inode}, !child->second.linkTarget.empty()});
     if (injected && ++visited == injected->after) throw injected->failure;
   }
 }
@@ -245,11 +245,16 @@ void FakeFileSystem::ListFiles(const std::string& folder, const std::string& pat
     const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
     auto child = m_nodes.find(childPath);
     if (child == m_nodes.end() || child->second.folder) continue;
-    // Names come back as the real listing gives them: a byte that is not
-    // UTF-8 turns into "?", so such a name no longer leads to the file.
-    const std::string shown = platform::ShownName(name);
-    if (WildcardMatch(pattern, shown)) visit(shown);
+    // As in the real listing, a name that is not UTF-8 is left out.
+    if (platform::IsWellFormed(name) && WildcardMatch(pattern, name)) visit(name);
   }
+}
+
+std::string FakeFileSystem::RealLocation(const std::string& path) {
+  Check(Op::RealLocation, path);
+  std::optional<std::string> resolved = Resolve(path);
+  if (!resolved) throw NotFound();
+  return *resolved;
 }
 
 // The real listing's matcher, so that both file systems match alike.

@@ -18,7 +18,15 @@ namespace tessaline::fakes {
 // accepted, as the real file system accepts them.
 class FakeFileSystem : public platform::FileSystem {
  public:
-  enum class Op { Rename, Attributes, GetFolder, ListSubFolders, ListFiles, IsExistingFile };
+  enum class Op {
+    Rename,
+    Attributes,
+    GetFolder,
+    ListSubFolders,
+    ListFiles,
+    IsExistingFile,
+    RealLocation
+  };
 
   // When true, names are looked up without regard to letter case, as on a
   // vfat or casefolded file system.
@@ -56,6 +64,8 @@ class FakeFileSystem : public platform::FileSystem {
                       const std::function<void(const platform::SubFolder&)>& visit) override;
   void ListFiles(const std::string& folder, const std::string& pattern,
                  const std::function<void(const std::string&)>& visit) override;
+  // The stored path a path leads to, links followed.
+  std::string RealLocation(const std::string& path) override;
 
   static bool WildcardMatch(const std::string& pattern, const std::string& name);
 

@@ -96,21 +96,21 @@ class TestAddAllCommand : public QObject {
     QTest::addColumn<Rows>("rows");
     QTest::newRow("every/star") << std::string("*")
                                 << Rows{"/home/ana/docs/a.txt",
-                                        "/home/ana/docs/notes",
                                         "/home/ana/docs/b.TXT",
-                                        "/home/ana/docs/work/plan.txt",
-                                        "/home/ana/docs/work/.keep.txt",
+                                        "/home/ana/docs/notes",
                                         "/home/ana/docs/pics/d.jpg",
-                                        "/home/ana/docs/work/deep/c.txt.bak",
-                                        "/home/ana/docs/work/deep/c..txt"};
+                                        "/home/ana/docs/work/.keep.txt",
+                                        "/home/ana/docs/work/plan.txt",
+                                        "/home/ana/docs/work/deep/c..txt",
+                                        "/home/ana/docs/work/deep/c.txt.bak"};
     QTest::newRow("extension/any-case")
         << std::string("txt")
-        << Rows{"/home/ana/docs/a.txt", "/home/ana/docs/b.TXT", "/home/ana/docs/work/plan.txt",
-                "/home/ana/docs/work/.keep.txt", "/home/ana/docs/work/deep/c..txt"};
+        << Rows{"/home/ana/docs/a.txt", "/home/ana/docs/b.TXT", "/home/ana/docs/work/.keep.txt",
+                "/home/ana/docs/work/plan.txt", "/home/ana/docs/work/deep/c..txt"};
     QTest::newRow("extension/upper-case-answer")
         << std::string("TXT")
-        << Rows{"/home/ana/docs/a.txt", "/home/ana/docs/b.TXT", "/home/ana/docs/work/plan.txt",
-                "/home/ana/docs/work/.keep.txt", "/home/ana/docs/work/deep/c..txt"};
+        << Rows{"/home/ana/docs/a.txt", "/home/ana/docs/b.TXT", "/home/ana/docs/work/.keep.txt",
+                "/home/ana/docs/work/plan.txt", "/home/ana/docs/work/deep/c..txt"};
     QTest::newRow("extension/typed-with-dot")
         << std::string(".txt") << Rows{"/home/ana/docs/work/deep/c..txt"};
     QTest::newRow("extension/only-the-last")

@@ -1,6 +1,7 @@
 // The folder walk over golden trees built in the fake file system: the order
 // it gives, what it leaves out, how it meets failures, and where it yields.
 #include <QTest>
+#include <algorithm>
 
 #include "fakes/fake_services.h"
 #include "platform/limits.h"
@@ -11,6 +12,7 @@ using Folders = std::vector<std::string>;
 using Op = fakes::FakeFileSystem::Op;
 
 Q_DECLARE_METATYPE(Folders)
+Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
@@ -126,11 +128,12 @@ class TestFolderWalk : public QObject {
     const std::string limitName(platform::kMaxPathLength - 4, 'p');
     files.AddFolder("/r/" + limitName + "/in");
 
+    // The links lead to "target", which the walk takes by its own name.
     QCOMPARE(Walked(fake, {"/r/"}),
-             (Folders{"/r/", "/r/hidden/", "/r/hidden-system-archive/", "/r/target/", "/r/link/",
-                      "/r/Photos \u2013 2024/", "/r/\u0424\u043e\u0442\u043e/",
-                      "/r/" + limitName + "/", "/r/hidden/in/", "/r/hidden-system-archive/in/",
-                      "/r/Photos \u2013 2024/in/", "/r/\u0424\u043e\u0442\u043e/\u7167\u7247/"}));
+             (Folders{"/r/", "/r/hidden/", "/r/hidden-system-archive/", "/r/Photos \u2013 2024/",
+                      "/r/" + limitName + "/", "/r/target/", "/r/\u0424\u043e\u0442\u043e/",
+                      "/r/hidden/in/", "/r/hidden-system-archive/in/", "/r/Photos \u2013 2024/in/",
+                      "/r/\u0424\u043e\u0442\u043e/\u7167\u7247/"}));
     QVERIFY(fake.dialogs.messages.empty());
   }
 
@@ -170,72 +173,57 @@ class TestFolderWalk : public QObject {
                                           "/r/a/a1/", "/r/a/a1/"}));
   }
 
-  void deniedOrVanishedSeedLeavesTheList_data() {
+  // A folder whose opening or listing fails contributes what it gave before
+  // the failure; a denied or vanished one leaves the list; nothing is shown.
+  void failingFolderIsLeftOutSilently_data() {
+    QTest::addColumn<int>("op");
+    QTest::addColumn<std::string>("failing");
     QTest::addColumn<int>("number");
-    QTest::newRow("denied") << platform::kErrPermissionDenied;
-    QTest::newRow("vanished") << platform::kErrPathNotFound;
-  }
-
-  void deniedOrVanishedSeedLeavesTheList() {
-    QFETCH(int, number);
-    fakes::FakeServices fake;
-    BuildThreeLevels(fake.files);
-    fake.files.FailOn(Op::ListSubFolders, "/r/b/", platform::Failure(number, "Refused"));
-    QCOMPARE(Walked(fake, {"/r/a/", "/r/b/", "/r/c/"}),
-             (Folders{"/r/a/", "/r/c/", "/r/a/a1/", "/r/a/a2/", "/r/a/a1/a1x/"}));
-    QVERIFY(fake.dialogs.messages.empty());
-  }
-
-  void listMayEndUpEmpty() {
-    fakes::FakeServices fake;
-    BuildThreeLevels(fake.files);
-    fake.files.FailOn(Op::ListSubFolders, "/r/", Denied());
-    QCOMPARE(Walked(fake, {"/r/"}), Folders{});
-    QVERIFY(fake.dialogs.messages.empty());
-  }
-
-  void otherListingFailureKeepsTheSeed() {
-    fakes::FakeServices fake;
-    BuildThreeLevels(fake.files);
-    fake.files.FailOn(Op::ListSubFolders, "/r/b/", Broken());
-    QCOMPARE(Walked(fake, {"/r/b/", "/r/c/"}), (Folders{"/r/b/", "/r/c/"}));
-    QVERIFY(fake.dialogs.messages.empty());
-  }
-
-  void deniedSubFolderIsDropped() {
-    fakes::FakeServices fake;
-    BuildThreeLevels(fake.files);
-    fake.files.FailOn(Op::ListSubFolders, "/r/a/", Denied());
-    QCOMPARE(Walked(fake, {"/r/"}), (Folders{"/r/", "/r/b/", "/r/c/", "/r/b/b1/"}));
-    QVERIFY(fake.dialogs.messages.empty());
-  }
-
-  // The sub-folders listed before the failure are kept, even though the
-  // denied folder itself leaves the list.
-  void listingThatFailsPartWayKeepsWhatItGave() {
-    fakes::FakeServices fake;
-    BuildThreeLevels(fake.files);
-    fake.files.FailOn(Op::ListSubFolders, "/r/", Denied(), 2);
-    QCOMPARE(Walked(fake, {"/r/"}),
-             (Folders{"/r/a/", "/r/b/", "/r/a/a1/", "/r/a/a2/", "/r/b/b1/", "/r/a/a1/a1x/"}));
-  }
-
-  void failureOpeningAFolderIsSilentAndTheWalkGoesOn_data() {
-    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<Folders>("seeds");
     QTest::addColumn<Folders>("expected");
-    QTest::newRow("denied/leaves") << platform::kErrPermissionDenied << Folders{"/r/a/", "/r/c/"};
-    QTest::newRow("other/stays") << platform::kErrOther << Folders{"/r/a/", "/r/b/", "/r/c/"};
+    const int list = static_cast<int>(Op::ListSubFolders);
+    const int open = static_cast<int>(Op::GetFolder);
+    const int denied = platform::kErrPermissionDenied;
+    const int gone = platform::kErrPathNotFound;
+    const int other = platform::kErrOther;
+    const Folders threeSeeds{"/r/a/", "/r/b/", "/r/c/"};
+    const Folders withoutB{"/r/a/", "/r/c/", "/r/a/a1/", "/r/a/a2/", "/r/a/a1/a1x/"};
+    QTest::newRow("listing-denied/seed-leaves")
+        << list << std::string("/r/b/") << denied << 0 << threeSeeds << withoutB;
+    QTest::newRow("listing-gone/seed-leaves")
+        << list << std::string("/r/b/") << gone << 0 << threeSeeds << withoutB;
+    QTest::newRow("listing-denied/list-may-end-up-empty")
+        << list << std::string("/r/") << denied << 0 << Folders{"/r/"} << Folders{};
+    QTest::newRow("listing-other/seed-stays")
+        << list << std::string("/r/b/") << other << 0 << Folders{"/r/b/", "/r/c/"}
+        << Folders{"/r/b/", "/r/c/"};
+    QTest::newRow("listing-denied/sub-folder-dropped")
+        << list << std::string("/r/a/") << denied << 0 << Folders{"/r/"}
+        << Folders{"/r/", "/r/b/", "/r/c/", "/r/b/b1/"};
+    // The denied folder leaves the list; what it listed first stays.
+    QTest::newRow("listing-denied/part-way-keeps-what-it-gave")
+        << list << std::string("/r/") << denied << 2 << Folders{"/r/"}
+        << Folders{"/r/a/", "/r/b/", "/r/a/a1/", "/r/a/a2/", "/r/b/b1/", "/r/a/a1/a1x/"};
+    QTest::newRow("opening-denied/seed-leaves")
+        << open << std::string("/r/b/") << denied << 0 << threeSeeds << withoutB;
+    QTest::newRow("opening-other/seed-stays")
+        << open << std::string("/r/b/") << other << 0 << threeSeeds
+        << Folders{"/r/a/", "/r/b/", "/r/c/", "/r/a/a1/", "/r/a/a2/", "/r/a/a1/a1x/"};
   }
 
-  void failureOpeningAFolderIsSilentAndTheWalkGoesOn() {
+  void failingFolderIsLeftOutSilently() {
+    QFETCH(int, op);
+    QFETCH(std::string, failing);
     QFETCH(int, number);
+    QFETCH(int, after);
+    QFETCH(Folders, seeds);
     QFETCH(Folders, expected);
     fakes::FakeServices fake;
-    fake.files.AddFolder("/r/a");
-    fake.files.AddFolder("/r/b/in");
-    fake.files.AddFolder("/r/c");
-    fake.files.FailOn(Op::GetFolder, "/r/b/", platform::Failure(number, "Refused"));
-    QCOMPARE(Walked(fake, {"/r/a/", "/r/b/", "/r/c/"}), expected);
+    BuildThreeLevels(fake.files);
+    fake.files.FailOn(static_cast<Op>(op), failing, platform::Failure(number, "Refused"),
+                      static_cast<std::size_t>(after));
+    QCOMPARE(Walked(fake, seeds), expected);
     QVERIFY(fake.dialogs.messages.empty());
   }
 
@@ -291,9 +279,22 @@ class TestFolderWalk : public QObject {
                                              "/r/a/a2/", "/r/b/b1/", "/r/a/a1/a1x/"}));
   }
 
-  // Links that lead back to a folder the walk is inside are neither listed
-  // nor added; a link to a folder elsewhere is walked like any folder.
-  void linkBackToAnAncestorIsLeftOut() {
+  // Each folder's sub-folders are taken in name order, letter case ignored,
+  // whatever order the listing gives them in.
+  void subFoldersComeInNameOrder() {
+    fakes::FakeServices fake;
+    for (const char* path : {"/r/beta/zeta", "/r/beta/Alpha", "/r/gamma", "/r/alpha2", "/r/Alpha",
+                             "/r/a", "/r/A", "/r/\u00e9t\u00e9", "/r/Zulu"}) {
+      fake.files.AddFolder(path);
+    }
+    QCOMPARE(Walked(fake, {"/r/"}),
+             (Folders{"/r/", "/r/A/", "/r/a/", "/r/Alpha/", "/r/alpha2/", "/r/beta/", "/r/gamma/",
+                      "/r/Zulu/", "/r/\u00e9t\u00e9/", "/r/beta/Alpha/", "/r/beta/zeta/"}));
+  }
+
+  // A link back to a folder the walk is inside, or to one it takes in by
+  // its own name, is neither listed nor added.
+  void linkToAFolderTheWalkTakesAnywayIsLeftOut() {
     fakes::FakeServices fake;
     fake.files.AddFolder("/r/a");
     fake.files.AddFolder("/r/b");
@@ -301,7 +302,7 @@ class TestFolderWalk : public QObject {
     fake.files.AddFolderLink("/r/a/self", "/r/a");
     fake.files.AddFolderLink("/r/a/to-b", "/r/b");
     fake.files.AddFolderLink("/r/b/to-a", "/r/a");
-    QCOMPARE(Walked(fake, {"/r/"}), (Folders{"/r/", "/r/a/", "/r/b/", "/r/a/to-b/", "/r/b/to-a/"}));
+    QCOMPARE(Walked(fake, {"/r/"}), (Folders{"/r/", "/r/a/", "/r/b/"}));
   }
 
   void linkBackToTheSeedThroughAnotherNameIsLeftOut() {
@@ -310,6 +311,83 @@ class TestFolderWalk : public QObject {
     fake.files.AddFolderLink("/data/photos/2024/all", "/data/photos");
     fake.files.AddFolderLink("/home/photos", "/data/photos");
     QCOMPARE(Walked(fake, {"/home/photos/"}), (Folders{"/home/photos/", "/home/photos/2024/"}));
+  }
+
+  // Golden trees with links: the walk stays inside the seeded folder's tree
+  // and goes through each folder once.
+  void linksLeadNeitherOutNorTwice_data() {
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<Folders>("expected");
+    QTest::newRow("outside/left-out") << QStringLiteral("outside") << Folders{"/r/", "/r/real/"};
+    QTest::newRow("beside-its-target/real-name-kept")
+        << QStringLiteral("beside") << Folders{"/r/", "/r/release-3/", "/r/release-3/bin/"};
+    // The link is met before the folder's own name: the folder is walked
+    // through the link, and not again.
+    QTest::newRow("elsewhere-in-the-tree/once")
+        << QStringLiteral("cousin") << Folders{"/r/", "/r/a/", "/r/b/", "/r/a/shortcut/"};
+    // The walk does not go into the hidden system folder, so the folder
+    // inside it is reached only through the link.
+    QTest::newRow("inside-where-the-walk-does-not-go/walked")
+        << QStringLiteral("unreached") << Folders{"/r/", "/r/shortcut/"};
+    QTest::newRow("fan-out/each-folder-once")
+        << QStringLiteral("fan-out")
+        << Folders{"/r/", "/r/f/", "/r/f/f/", "/r/f/f/f/", "/r/f/f/f/f/", "/r/f/f/f/f/f/"};
+  }
+
+  void linksLeadNeitherOutNorTwice() {
+    QFETCH(QString, tree);
+    QFETCH(Folders, expected);
+    fakes::FakeServices fake;
+    fakes::FakeFileSystem& files = fake.files;
+    if (tree == QStringLiteral("outside")) {
+      files.AddFolder("/home/ana/documents/private");
+      files.AddFolder("/r/real");
+      files.AddFolderLink("/r/docs", "/home/ana/documents");
+    } else if (tree == QStringLiteral("beside")) {
+      files.AddFolder("/r/release-3/bin");
+      files.AddFolderLink("/r/current", "/r/release-3");
+    } else if (tree == QStringLiteral("cousin")) {
+      files.AddFolder("/r/a");
+      files.AddFolder("/r/b/deep");
+      files.AddFolderLink("/r/a/shortcut", "/r/b/deep");
+    } else if (tree == QStringLiteral("unreached")) {
+      files.AddFolder("/r/system/data");
+      files.SetAttributes("/r/system",
+                          platform::kAttrDirectory + platform::kAttrHidden + platform::kAttrSystem);
+      files.AddFolderLink("/r/shortcut", "/r/system/data");
+    } else {
+      // Each folder links twice to the next: followed blindly, the links
+      // double the paths at every level.
+      std::string folder = "/r";
+      for (int level = 0; level < 5; ++level) {
+        files.AddFolder(folder + "/f");
+        files.AddFolderLink(folder + "/link-1", folder + "/f");
+        files.AddFolderLink(folder + "/link-2", folder + "/f");
+        folder += "/f";
+      }
+    }
+    QCOMPARE(Walked(fake, {"/r/"}), expected);
+    QVERIFY(fake.dialogs.messages.empty());
+  }
+
+  // Twenty-two levels that each link twice to the next: every folder is
+  // listed once, not once per path of links.
+  void linksThatFanOutDoNotMultiplyTheWalk() {
+    fakes::FakeServices fake;
+    std::string folder = "/r";
+    for (int level = 0; level < 22; ++level) {
+      fake.files.AddFolderLink(folder + "/a", folder + "/z");
+      fake.files.AddFolderLink(folder + "/b", folder + "/z");
+      fake.files.AddFolder(folder + "/z");
+      folder += "/z";
+    }
+    const Folders walked = Walked(fake, {"/r/"});
+    QCOMPARE(walked.size(), std::size_t{23});
+    QCOMPARE(walked.back(), folder + "/");
+    const auto listings =
+        std::count_if(fake.files.calls.begin(), fake.files.calls.end(),
+                      [](const auto& call) { return call.first == Op::ListSubFolders; });
+    QCOMPARE(listings, std::ptrdiff_t{23});
   }
 };
 

@@ -26,7 +26,9 @@ void BuildMixedFolder(fakes::FakeFileSystem& files) {
   files.AddFile("/data/locked.txt", platform::kAttrArchive, false);
   files.AddFolder("/data/folder.txt");
   files.AddFile("/data/folder.txt/inner.txt");
+  // A name that is not UTF-8 beside its "?" twin: only the twin is listed.
   files.AddFile("/data/bad\xff.txt");
+  files.AddFile("/data/bad?.txt");
   files.AddFile("/data/tab.doc");
 }
 
@@ -40,13 +42,13 @@ class TestFoundFiles : public QObject {
     QTest::addColumn<std::string>("pattern");
     QTest::addColumn<Names>("expected");
     QTest::newRow("every/star-dot-star")
-        << std::string("*.*")
-        << Names{"a.txt", "B.TXT", "notes", "report.txt.bak", "x..txt", ".profile.txt", "tab.doc"};
+        << std::string("*.*") << Names{"a.txt",  "B.TXT",        "notes",    "report.txt.bak",
+                                       "x..txt", ".profile.txt", "bad?.txt", "tab.doc"};
     QTest::newRow("every/star") << std::string("*")
-                                << Names{"a.txt",  "B.TXT",        "notes",  "report.txt.bak",
-                                         "x..txt", ".profile.txt", "tab.doc"};
+                                << Names{"a.txt",  "B.TXT",        "notes",    "report.txt.bak",
+                                         "x..txt", ".profile.txt", "bad?.txt", "tab.doc"};
     QTest::newRow("extension/any-case")
-        << std::string("*.txt") << Names{"a.txt", "B.TXT", "x..txt", ".profile.txt"};
+        << std::string("*.txt") << Names{"a.txt", "B.TXT", "x..txt", ".profile.txt", "bad?.txt"};
     QTest::newRow("extension/typed-with-dot") << std::string("*..txt") << Names{"x..txt"};
     QTest::newRow("extension/last-only") << std::string("*.bak") << Names{"report.txt.bak"};
     QTest::newRow("extension/one-letter-wild") << std::string("*.d?c") << Names{"tab.doc"};

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/failure.h"
 #include "platform/narrow_code.h"
@@ -238,14 +239,17 @@ class TestPosixFileSystem : public QObject {
   void subFoldersAreTheEntriesThatLeadToFolders() {
     Names names;
     std::vector<platform::FolderIdentity> identities;
+    std::vector<bool> links;
     m_files.ListSubFolders(m_root + "/", [&](const platform::SubFolder& sub) {
       names.push_back(sub.name);
       identities.push_back(sub.identity);
+      links.push_back(sub.link);
     });
     QCOMPARE(Sorted(names), (Names{".hidden-folder", ".hidden-link-to-folder", "folder",
                                    "link-to-folder", "readonly-folder", "twins"}));
     const platform::FolderIdentity folder = m_files.GetFolder(At("folder")).identity;
     for (std::size_t i = 0; i < names.size(); ++i) {
+      QCOMPARE(links[i], names[i].find("link") != std::string::npos);
       const bool leadsToFolder = names[i].find("folder") != std::string::npos &&
                                  names[i] != ".hidden-folder" && names[i] != "readonly-folder";
       QCOMPARE(identities[i] == folder, leadsToFolder);
@@ -267,8 +271,8 @@ class TestPosixFileSystem : public QObject {
     Names names;
     m_files.ListFiles(m_root, "*.*", [&](const std::string& name) { names.push_back(name); });
     QCOMPARE(Sorted(names),
-             (Names{".hidden-readonly.txt", ".hidden.txt", "bad?.txt", "broken-link", "fifo",
-                    "link-to-file", "no-dot", "plain.txt", "readonly.txt", "socket"}));
+             (Names{".hidden-readonly.txt", ".hidden.txt", "broken-link", "fifo", "link-to-file",
+                    "no-dot", "plain.txt", "readonly.txt", "socket"}));
   }
 
   // The listing's order is the directory's own, whatever the pattern.
@@ -282,7 +286,7 @@ class TestPosixFileSystem : public QObject {
     std::copy_if(every.begin(), every.end(), std::back_inserter(expected),
                  [](const std::string& name) { return name.ends_with(".txt"); });
     QCOMPARE(some, expected);
-    QCOMPARE(some.size(), std::size_t{5});
+    QCOMPARE(some.size(), std::size_t{4});
   }
 
   void openableFilesAreTheRegularOnes() {
@@ -314,6 +318,70 @@ class TestPosixFileSystem : public QObject {
     m_files.FileSystem::ListOpenableFiles(m_root + folder, pattern,
                                           [&](const std::string& name) { tested.push_back(name); });
     QCOMPARE(listed, tested);
+  }
+
+  // A name that is not UTF-8 cannot be given back exactly, and any stand-in
+  // for it could name another file: it is left out, and its "?" twin, a
+  // real file, is listed once.
+  void nameThatIsNotUtf8IsLeftOut() {
+    Names listed;
+    Names openable;
+    m_files.ListFiles(At("twins"), "*", [&](const std::string& name) { listed.push_back(name); });
+    m_files.ListOpenableFiles(At("twins"), "*",
+                              [&](const std::string& name) { openable.push_back(name); });
+    QCOMPARE(listed, Names{"real?.txt"});
+    QCOMPARE(openable, Names{"real?.txt"});
+  }
+
+  // The probe's looks, relative to a folder it holds open, answer and fail
+  // as the looks by full path do, in whatever order they come.
+  void probeLooksAsThePathDoes() {
+    const std::vector<std::string> entries{
+        "folder",          "folder/",        "folder//",        "plain.txt",   "link-to-folder",
+        "link-to-folder/", ".hidden-folder", "readonly-folder", "twins",       "twins/real?.txt",
+        "broken-link",     "missing",        "plain.txt/x",     "folder/.",    "folder/..",
+        "link-to-folder/", "folder",         "twins",           "link-to-file"};
+    std::vector<std::string> paths{"/", "//", m_root, m_root + "/"};
+    for (const std::string& entry : entries) paths.push_back(At(entry));
+    const auto answer = [](auto&& look) -> std::string {
+      try {
+        return std::to_string(look());
+      } catch (const platform::Failure& failure) {
+        return "failure " + std::to_string(failure.Number());
+      }
+    };
+    const auto facts = [](const platform::FolderInfo& info) {
+      return info.attributes * 100 + (info.isRoot ? 10 : 0) +
+             static_cast<int>(info.identity.inode % 10);
+    };
+    const std::unique_ptr<platform::FolderProbe> probe = m_files.ProbeFolders();
+    for (const std::string& path : paths) {
+      QCOMPARE(answer([&] { return probe->Attributes(path); }),
+               answer([&] { return m_files.Attributes(path); }));
+      QCOMPARE(answer([&] { return facts(probe->GetFolder(path)); }),
+               answer([&] { return facts(m_files.GetFolder(path)); }));
+    }
+  }
+
+  // Each look reads the disk afresh: a folder removed after a look is gone
+  // for the next, even though its parent is still held open.
+  void probeSeesChangesAtOnce() {
+    MakeFolder("changing");
+    MakeFolder("changing/inner");
+    const std::unique_ptr<platform::FolderProbe> probe = m_files.ProbeFolders();
+    QCOMPARE(probe->Attributes(At("changing/inner")), kDir);
+    QCOMPARE(::rmdir(At("changing/inner").c_str()), 0);
+    QVERIFY_THROWS_EXCEPTION(platform::Failure, probe->GetFolder(At("changing/inner")));
+    MakeFile("changing/inner");
+    QCOMPARE(probe->Attributes(At("changing/inner")), kArchive);
+  }
+
+  void realLocationResolvesEveryLink() {
+    const std::string real = m_files.RealLocation(m_root);
+    QCOMPARE(m_files.RealLocation(At("link-to-folder")), real + "/folder");
+    QCOMPARE(m_files.RealLocation(At("link-to-folder/")), real + "/folder");
+    QCOMPARE(m_files.RealLocation(At("folder//")), real + "/folder");
+    QVERIFY_THROWS_EXCEPTION(platform::Failure, m_files.RealLocation(At("broken-link")));
   }
 
   void listingAMissingFolderGivesNothing() {
@@ -371,22 +439,21 @@ class TestPosixFileSystem : public QObject {
     QCOMPARE(platform::posix::WildcardMatch(pattern, name), matches);
   }
 
-  void shownNames_data() {
+  void wellFormedNames_data() {
     QTest::addColumn<std::string>("bytes");
-    QTest::addColumn<std::string>("shown");
-    QTest::newRow("valid/ascii") << std::string("a.txt") << std::string("a.txt");
-    QTest::newRow("valid/unicode")
-        << std::string("\u7167\u7247 \u2013 1.jpg") << std::string("\u7167\u7247 \u2013 1.jpg");
-    QTest::newRow("valid/question-mark") << std::string("why?.txt") << std::string("why?.txt");
-    QTest::newRow("invalid/latin1") << std::string("caf\xe9.txt") << std::string("caf?.txt");
-    QTest::newRow("invalid/each-byte") << std::string("a\xe2\x82.txt") << std::string("a??.txt");
-    QTest::newRow("invalid/overlong") << std::string("\xc0\xaf") << std::string("??");
+    QTest::addColumn<bool>("wellFormed");
+    QTest::newRow("valid/ascii") << std::string("a.txt") << true;
+    QTest::newRow("valid/unicode") << std::string("\u7167\u7247 \u2013 1.jpg") << true;
+    QTest::newRow("valid/question-mark") << std::string("why?.txt") << true;
+    QTest::newRow("invalid/latin1") << std::string("caf\xe9.txt") << false;
+    QTest::newRow("invalid/truncated") << std::string("a\xe2\x82.txt") << false;
+    QTest::newRow("invalid/overlong") << std::string("\xc0\xaf") << false;
   }
 
-  void shownNames() {
+  void wellFormedNames() {
     QFETCH(std::string, bytes);
-    QFETCH(std::string, shown);
-    QCOMPARE(platform::ShownName(bytes), shown);
+    QFETCH(bool, wellFormed);
+    QCOMPARE(platform::IsWellFormed(bytes), wellFormed);
   }
 };
 

@@ -49,6 +49,8 @@ class TestRealScan : public QObject {
   // |  `- two/ c.txt, up -> ../.. (back to top)
   // |- .config/  d.txt
   // |- odd<0xff>/  e.txt
+  // |- spoof?.txt  spoof<0xff>.txt   (a real "?" beside a name that is not UTF-8)
+  // |- current -> one              (a second way to a folder of the tree)
   // `- elsewhere -> ../outside   (a folder outside the tree)
   void initTestCase() {
     QVERIFY(m_temp.isValid());
@@ -77,6 +79,9 @@ class TestRealScan : public QObject {
     MakeFolder("outside");
     MakeFile("outside/f.txt");
     MakeLink("top/elsewhere", "../outside");
+    MakeFile("top/spoof?.txt");
+    MakeFile("top/spoof\xff.txt");
+    MakeLink("top/current", "one");
   }
 
   // Permissions deny nothing to root, so this only says something when the
@@ -106,6 +111,7 @@ class TestRealScan : public QObject {
 
   void cleanupTestCase() {
     ::unlink(At("top/bad\xff.txt").c_str());
+    ::unlink(At("top/spoof\xff.txt").c_str());
     ::unlink(At("top/odd\xff/e.txt").c_str());
     ::rmdir(At("top/odd\xff").c_str());
   }
@@ -116,21 +122,15 @@ class TestRealScan : public QObject {
     m_fake.settings.values.clear();
   }
 
-  // Links back into the tree are left out; the link to a folder outside it
-  // is walked; the hidden folder is walked (it is not a system folder); the
-  // folder whose name is not UTF-8 is left out with its files.
-  void walkLeavesOutLoopsAndUnrepresentableNames() {
+  // Links back into the tree, a second way to a folder of the tree and a link
+  // out of it are left out; the hidden folder is walked (it is not a system
+  // folder); the folder whose name is not UTF-8 is left out with its files.
+  // Sub-folders come in name order.
+  void walkLeavesOutLoopsLinksAndUnrepresentableNames() {
     std::vector<std::string> folders{At("top/")};
     scan::GetSubDirectories2016(m_services, folders, true);
-    const std::string top = At("top/");
-    QCOMPARE(folders.front(), top);
-    const std::vector<std::string> rest(folders.begin() + 1, folders.end());
-    std::vector<std::string> sortedFirstLevel(rest.begin(), rest.begin() + 3);
-    std::sort(sortedFirstLevel.begin(), sortedFirstLevel.end());
-    QCOMPARE(sortedFirstLevel,
-             (std::vector<std::string>{top + ".config/", top + "elsewhere/", top + "one/"}));
-    QCOMPARE(std::vector<std::string>(rest.begin() + 3, rest.end()),
-             std::vector<std::string>{top + "one/two/"});
+    QCOMPARE(folders, (std::vector<std::string>{At("top/"), At("top/.config/"), At("top/one/"),
+                                                At("top/one/two/")}));
     QVERIFY(m_fake.dialogs.messages.empty());
   }
 
@@ -139,20 +139,22 @@ class TestRealScan : public QObject {
     QTest::addColumn<QStringList>("relative");
     QTest::newRow("every")
         << QStringLiteral("*")
-        << QStringList{QStringLiteral("top/a.txt"),           QStringLiteral("top/README"),
-                       QStringLiteral("top/.kept.txt"),       QStringLiteral("top/alias.txt"),
-                       QStringLiteral("top/one/b.txt"),       QStringLiteral("top/.config/d.txt"),
-                       QStringLiteral("top/elsewhere/f.txt"), QStringLiteral("top/one/two/c.txt")};
+        << QStringList{QStringLiteral("top/.kept.txt"),  QStringLiteral("top/a.txt"),
+                       QStringLiteral("top/alias.txt"),  QStringLiteral("top/README"),
+                       QStringLiteral("top/spoof?.txt"), QStringLiteral("top/.config/d.txt"),
+                       QStringLiteral("top/one/b.txt"),  QStringLiteral("top/one/two/c.txt")};
     QTest::newRow("txt") << QStringLiteral("txt")
-                         << QStringList{QStringLiteral("top/a.txt"),
-                                        QStringLiteral("top/.kept.txt"),
+                         << QStringList{QStringLiteral("top/.kept.txt"),
+                                        QStringLiteral("top/a.txt"),
                                         QStringLiteral("top/alias.txt"),
-                                        QStringLiteral("top/one/b.txt"),
+                                        QStringLiteral("top/spoof?.txt"),
                                         QStringLiteral("top/.config/d.txt"),
-                                        QStringLiteral("top/elsewhere/f.txt"),
+                                        QStringLiteral("top/one/b.txt"),
                                         QStringLiteral("top/one/two/c.txt")};
   }
 
+  // The rows, in order: each folder's files by name, folder by folder, level
+  // by level; the name that is not UTF-8 never stands for its "?" twin.
   void commandAddsWhatTheRulesLet() {
     QFETCH(QString, extension);
     QFETCH(QStringList, relative);
@@ -162,14 +164,47 @@ class TestRealScan : public QObject {
 
     Rows expected;
     for (const QString& path : relative) expected.push_back(At(path.toStdString()));
-    Rows rows = m_fake.list.rows;
-    std::sort(rows.begin(), rows.end());
-    std::sort(expected.begin(), expected.end());
-    QCOMPARE(rows, expected);
-    // The deepest folder's file comes last: the tree is listed level by level.
-    QCOMPARE(m_fake.list.rows.back(), At("top/one/two/c.txt"));
+    QCOMPARE(m_fake.list.rows, expected);
     QVERIFY(m_fake.dialogs.messages.empty());
     QCOMPARE(m_fake.pointer.value, platform::kPointerDefault);
+  }
+
+  // Twenty-two folders, each linking twice to the next: followed blindly the
+  // links make 2^22 paths; each folder is walked once.
+  void linksThatFanOutAreWalkedOnce() {
+    std::string relative = "fan";
+    MakeFolder(relative);
+    for (int level = 0; level < 22; ++level) {
+      MakeFolder(relative + "/next");
+      MakeLink(relative + "/link-1", "next");
+      MakeLink(relative + "/link-2", "next");
+      relative += "/next";
+    }
+    MakeFile(relative + "/end.txt");
+    m_fake.dialogs.inputResults.push_back("*");
+    m_fake.dialogs.browseResults.push_back(At("fan"));
+    scan::AddAllFilesInFolder(m_services);
+    QCOMPARE(m_fake.list.rows, Rows{At(relative + "/end.txt")});
+  }
+
+  // A chain deeper than any real tree: every level is found, and the deepest
+  // file is listed.
+  void deepChainIsWalkedToTheBottom() {
+    std::string relative = "chain";
+    MakeFolder(relative);
+    for (int level = 0; level < 300; ++level) {
+      relative += "/d";
+      MakeFolder(relative);
+    }
+    MakeFile(relative + "/bottom.txt");
+    std::vector<std::string> folders{At("chain/")};
+    scan::GetSubDirectories2016(m_services, folders, true);
+    QCOMPARE(folders.size(), std::size_t{301});
+    QCOMPARE(folders.back(), At(relative + "/"));
+    m_fake.dialogs.inputResults.push_back("txt");
+    m_fake.dialogs.browseResults.push_back(At("chain"));
+    scan::AddAllFilesInFolder(m_services);
+    QCOMPARE(m_fake.list.rows, Rows{At(relative + "/bottom.txt")});
   }
 };
 

@@ -20,9 +20,9 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
 
 // statx answers in the same call whether the folder is the top of a mount,
 // which spares a second look at its parent.
-bool ReadEntry(const std::string& path, int flags, EntryStatus& status) {
+bool ReadEntry(int dirFd, const std::string& path, int flags, EntryStatus& status) {
   struct statx info {};
-  if (::statx(AT_FDCWD, path.c_str(), flags, STATX_TYPE | STATX_MODE | STATX_INO, &info) != 0) {
+  if (::statx(dirFd, path.c_str(), flags, STATX_TYPE | STATX_MODE | STATX_INO, &info) != 0) {
     return false;
   }
   status.mode = info.stx_mode;
@@ -36,13 +36,16 @@ bool ReadEntry(const std::string& path, int flags, EntryStatus& status) {
 }  // namespace
 
 PathState ReadPathState(const std::string& path) {
+  return ReadPathStateAt(AT_FDCWD, std::string(WithoutTrailingSeparators(path)));
+}
+
+PathState ReadPathStateAt(int dirFd, const std::string& name) {
   PathState state;
-  const std::string own(WithoutTrailingSeparators(path));
-  if (!ReadEntry(own, AT_SYMLINK_NOFOLLOW, state.own)) throw FailureFromErrno(errno);
+  if (!ReadEntry(dirFd, name, AT_SYMLINK_NOFOLLOW, state.own)) throw FailureFromErrno(errno);
   if (!S_ISLNK(state.own.mode)) {
     state.target = state.own;
     state.hasTarget = true;
-  } else if (ReadEntry(own, 0, state.target)) {
+  } else if (ReadEntry(dirFd, name, 0, state.target)) {
     state.hasTarget = true;
   } else {
     state.targetError = errno;

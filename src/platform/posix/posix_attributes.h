@@ -33,6 +33,10 @@ struct PathState {
 // names. Throws Failure when the path itself cannot be read.
 PathState ReadPathState(const std::string& path);
 
+// The same for `name` (no trailing separator) in the open folder `dirFd`, or
+// for a path when `dirFd` is AT_FDCWD.
+PathState ReadPathStateAt(int dirFd, const std::string& name);
+
 // The last name of the path, trailing separators ignored; empty for "/".
 std::string_view LastName(std::string_view path);
 

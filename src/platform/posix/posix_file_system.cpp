@@ -1,13 +1,128 @@
 #include "platform/posix/posix_file_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "platform/posix/posix_attributes.h"
 #include "platform/posix/posix_failure.h"
 
 namespace tessaline::platform::posix {
+
+namespace {
+
+// The folder facts of `name` in the open folder `dirFd` (or of a path, with
+// AT_FDCWD), from the state read of it.
+FolderInfo FolderFacts(int dirFd, const std::string& name, const PathState& state) {
+  if (!state.hasTarget) throw FailureFromErrno(state.targetError);
+  if (!S_ISDIR(state.target.mode)) throw FailureFromErrno(ENOTDIR);
+
+  FolderInfo info;
+  info.attributes = AttributeWord(LastName(name), state);
+  info.identity = {state.target.device, state.target.inode};
+  if (state.target.mountRootKnown) {
+    info.isRoot = state.target.mountRoot;
+  } else {
+    // The top folder of a file system sits on another device than its
+    // parent; "/" is its own parent.
+    struct stat parent {};
+    const std::string up = name + "/..";
+    if (::fstatat(dirFd, up.c_str(), &parent, 0) != 0) throw FailureFromErrno(errno);
+    info.isRoot = parent.st_dev != state.target.device || parent.st_ino == state.target.inode;
+  }
+  return info;
+}
+
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+// Holds open a folder near the last looks. The looks of a walk come in runs:
+// siblings, or each folder inside the one looked at before. A look inside the
+// held folder, a few levels down at most, is one call relative to it; the
+// held folder moves down when the looks have gone further, and is opened
+// afresh by path only when a look lies outside it. Every look the held folder
+// cannot serve goes by path, so answers and failures are those of the
+// path-based calls.
+class PosixFolderProbe : public FolderProbe {
+ public:
+  explicit PosixFolderProbe(PosixFileSystem& files) : m_files(files) {}
+  ~PosixFolderProbe() override { Release(); }
+  PosixFolderProbe(const PosixFolderProbe&) = delete;
+  PosixFolderProbe& operator=(const PosixFolderProbe&) = delete;
+
+  int Attributes(const std::string& path) override {
+    std::string way;
+    const int dirFd = Reach(path, way);
+    if (dirFd < 0) return m_files.Attributes(path);
+    return AttributeWord(LastName(way), ReadPathStateAt(dirFd, way));
+  }
+
+  FolderInfo GetFolder(const std::string& path) override {
+    std::string way;
+    const int dirFd = Reach(path, way);
+    if (dirFd < 0) return m_files.GetFolder(path);
+    return FolderFacts(dirFd, way, ReadPathStateAt(dirFd, way));
+  }
+
+ private:
+  // Levels below the held folder that a look walks down in its own call.
+  static constexpr std::size_t kReach = 8;
+
+  // The folder to look from for `path`, with the way from it to the path's
+  // last entry in `way`; -1 when the path has no parent to hold (no
+  // separator, a last name "." or "..", "/") or the parent cannot be opened.
+  int Reach(const std::string& path, std::string& way) {
+    const std::string_view own = WithoutTrailingSeparators(path);
+    const std::string_view::size_type slash = own.rfind('/');
+    if (slash == std::string_view::npos) return -1;
+    const std::string_view name = own.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return -1;
+    const std::string_view parent = slash == 0 ? std::string_view("/") : own.substr(0, slash);
+
+    way = name;
+    if (m_fd >= 0 && parent == m_folder) return m_fd;
+    const std::string prefix = m_folder == "/" ? m_folder : m_folder + "/";
+    if (m_fd >= 0 && parent.size() > prefix.size() && parent.starts_with(prefix)) {
+      const std::string_view below = parent.substr(prefix.size());
+      if (static_cast<std::size_t>(std::count(below.begin(), below.end(), '/')) < kReach) {
+        way = std::string(below) + "/" + std::string(name);
+        return m_fd;
+      }
+      if (Hold(::openat(m_fd, std::string(below).c_str(), kHoldFlags), parent)) return m_fd;
+    }
+    if (Hold(::open(std::string(parent).c_str(), kHoldFlags), parent)) return m_fd;
+    return -1;
+  }
+
+  static constexpr int kHoldFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+  bool Hold(int fd, std::string_view folder) {
+    if (fd < 0) return false;
+    Release();
+    m_fd = fd;
+    m_folder = folder;
+    return true;
+  }
+
+  void Release() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_folder.clear();
+  }
+
+  PosixFileSystem& m_files;
+  int m_fd = -1;
+  std::string m_folder;
+};
+
+}  // namespace
 
 bool PosixFileSystem::IsExistingFile(const std::string& path) {
   struct stat info {};
@@ -40,24 +155,31 @@ std::optional<int> PosixFileSystem::OpenableFileAttributes(const std::string& pa
 }
 
 FolderInfo PosixFileSystem::GetFolder(const std::string& path) {
-  const PathState state = ReadPathState(path);
-  if (!state.hasTarget) throw FailureFromErrno(state.targetError);
-  if (!S_ISDIR(state.target.mode)) throw FailureFromErrno(ENOTDIR);
+  return FolderFacts(AT_FDCWD, path, ReadPathState(path));
+}
 
-  FolderInfo info;
-  info.attributes = AttributeWord(LastName(path), state);
-  info.identity = {state.target.device, state.target.inode};
-  if (state.target.mountRootKnown) {
-    info.isRoot = state.target.mountRoot;
-  } else {
-    // The top folder of a file system sits on another device than its
-    // parent; "/" is its own parent.
-    struct stat parent {};
-    const std::string up = path + "/..";
-    if (::stat(up.c_str(), &parent) != 0) throw FailureFromErrno(errno);
-    info.isRoot = parent.st_dev != state.target.device || parent.st_ino == state.target.inode;
+// The kernel names what an open descriptor leads to without a look at each
+// folder on the way; realpath() is the fallback where /proc is not mounted.
+std::string PosixFileSystem::RealLocation(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) throw FailureFromErrno(errno);
+  std::string location(PATH_MAX, '\0');
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = ::readlink(link.c_str(), location.data(), location.size());
+  ::close(fd);
+  if (length > 0 && location[0] == '/' && static_cast<std::size_t>(length) < location.size()) {
+    location.resize(static_cast<std::size_t>(length));
+    return location;
   }
-  return info;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) throw FailureFromErrno(errno);
+  location = resolved;
+  std::free(resolved);
+  return location;
+}
+
+std::unique_ptr<FolderProbe> PosixFileSystem::ProbeFolders() {
+  return std::make_unique<PosixFolderProbe>(*this);
 }
 
 }  // namespace tessaline::platform::posix

@@ -45,6 +45,12 @@ bool MayBeFolder(const dirent& entry) {
   return entry.d_type == DT_DIR || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
 }
 
+bool IsLink(int dirFd, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+  struct stat own {};
+  return ::fstatat(dirFd, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+}
+
 bool LeadsToFolder(int dirFd, const dirent& entry, struct stat& target) {
   return ::fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
 }
@@ -64,14 +70,15 @@ void PosixFileSystem::ListSubFolders(const std::string& path,
     if (!LeadsToFolder(dirFd, entry, target)) return;
     visit(SubFolder{
         entry.d_name,
-        {static_cast<std::uint64_t>(target.st_dev), static_cast<std::uint64_t>(target.st_ino)}});
+        {static_cast<std::uint64_t>(target.st_dev), static_cast<std::uint64_t>(target.st_ino)},
+        IsLink(dirFd, entry)});
   });
 }
 
 namespace {
 
 // Calls `visit(entry, name, target)` for each entry of `folder` that does not
-// lead to a folder and whose shown name matches `pattern`. `target` is the
+// lead to a folder and whose name is UTF-8 and matches `pattern`. `target` is the
 // followed state of a link or an entry of unknown type, or null where the
 // entry's type made a look unnecessary or the look failed.
 template <class Visit>
@@ -94,8 +101,8 @@ void ForEachMatchingFile(const std::string& folder, const std::string& pattern, 
       looked = ::fstatat(dirFd, entry.d_name, &target, 0) == 0;
       if (looked && S_ISDIR(target.st_mode)) return;
     }
-    const std::string name = ShownName(entry.d_name);
-    if (matcher.Matches(name)) visit(entry, name, looked ? &target : nullptr);
+    const std::string name = entry.d_name;
+    if (IsWellFormed(name) && matcher.Matches(name)) visit(entry, name, looked ? &target : nullptr);
   });
 }
 
@@ -113,23 +120,11 @@ void PosixFileSystem::ListFiles(const std::string& folder, const std::string& pa
 // which the listing has already taken.
 void PosixFileSystem::ListOpenableFiles(const std::string& folder, const std::string& pattern,
                                         const std::function<void(const std::string&)>& visit) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  const std::size_t prefix = path.size();
   ForEachMatchingFile(folder, pattern,
                       [&](const dirent& entry, const std::string& name, const struct stat* target) {
-                        bool openable = false;
-                        if (name != entry.d_name) {
-                          // The shown name is not the entry's; test it as
-                          // any other caller would have to.
-                          path.resize(prefix);
-                          path += name;
-                          openable = IsOpenableFile(path);
-                        } else if (MayBeFolder(entry)) {
-                          openable = target && S_ISREG(target->st_mode);
-                        } else {
-                          openable = entry.d_type == DT_REG;
-                        }
+                        const bool openable = MayBeFolder(entry)
+                                                  ? target && S_ISREG(target->st_mode)
+                                                  : entry.d_type == DT_REG;
                         if (openable) visit(name);
                       });
 }

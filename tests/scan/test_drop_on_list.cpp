@@ -1,7 +1,9 @@
 #include <QTest>
+#include <algorithm>
+#include <new>
 
 #include "fakes/fake_services.h"
-#include "filelist/drop_on_list.h"
+#include "scan/drop_on_list.h"
 
 using namespace tessaline;
 using fakes::FakeFileSystem;
@@ -23,6 +25,43 @@ void BuildTree(FakeFileSystem& files, const std::string& top) {
   files.AddFile(top + "/other/d.txt");
 }
 
+// The fake file system, running out of memory when it looks at one path.
+class ThrowingFileSystem : public platform::FileSystem {
+ public:
+  ThrowingFileSystem(FakeFileSystem& files, std::string failing)
+      : m_files(files), m_failing(std::move(failing)) {}
+
+  void Rename(const std::string& from, const std::string& to) override { m_files.Rename(from, to); }
+  int Attributes(const std::string& path) override {
+    Check(path);
+    return m_files.Attributes(path);
+  }
+  bool IsExistingFile(const std::string& path) override { return m_files.IsExistingFile(path); }
+  bool IsOpenableFile(const std::string& path) override { return m_files.IsOpenableFile(path); }
+  std::optional<int> OpenableFileAttributes(const std::string& path) override {
+    Check(path);
+    return m_files.OpenableFileAttributes(path);
+  }
+  platform::FolderInfo GetFolder(const std::string& path) override {
+    return m_files.GetFolder(path);
+  }
+  void ListSubFolders(const std::string& path,
+                      const std::function<void(const platform::SubFolder&)>& visit) override {
+    m_files.ListSubFolders(path, visit);
+  }
+  void ListFiles(const std::string& folder, const std::string& pattern,
+                 const std::function<void(const std::string&)>& visit) override {
+    m_files.ListFiles(folder, pattern, visit);
+  }
+
+ private:
+  void Check(const std::string& path) {
+    if (path == m_failing) throw std::bad_alloc();
+  }
+  FakeFileSystem& m_files;
+  std::string m_failing;
+};
+
 }  // namespace
 
 class TestDropOnList : public QObject {
@@ -39,7 +78,7 @@ class TestDropOnList : public QObject {
     fake.list.rows = {"/earlier.txt"};
     const Rows dropped{"/home/ana/b.txt",   "/home/ana//a.txt",     "/home/ana/~draft.txt",
                        "/home/ana/.hidden", "/home/ana/locked.txt", "/home/ana/b.txt"};
-    filelist::DropOnList(fake.services, dropped);
+    scan::DropOnList(fake.services, dropped);
     Rows expected{"/earlier.txt"};
     expected.insert(expected.end(), dropped.begin(), dropped.end());
     QCOMPARE(fake.list.rows, expected);
@@ -49,9 +88,9 @@ class TestDropOnList : public QObject {
   void droppedFolderAddsItsTreeThroughTheAdmissionRule() {
     fakes::FakeServices fake;
     BuildTree(fake.files, "/home/ana/project");
-    filelist::DropOnList(fake.services, {"/home/ana/project"});
+    scan::DropOnList(fake.services, {"/home/ana/project"});
     QCOMPARE(fake.list.rows, (Rows{"/home/ana/project/a.txt", "/home/ana/project/readme",
-                                   "/home/ana/project/sub/b.txt", "/home/ana/project/other/d.txt",
+                                   "/home/ana/project/other/d.txt", "/home/ana/project/sub/b.txt",
                                    "/home/ana/project/sub/deeper/c.txt"}));
     QVERIFY(fake.dialogs.messages.empty());
   }
@@ -62,7 +101,7 @@ class TestDropOnList : public QObject {
     fake.files.AddFile("/q/x.txt");
     fake.files.AddFile("/q/s/y.txt");
     fake.files.AddFile("/loose.txt");
-    filelist::DropOnList(fake.services, {"/q", "/loose.txt", "/p/sub"});
+    scan::DropOnList(fake.services, {"/q", "/loose.txt", "/p/sub"});
     QCOMPARE(fake.list.rows,
              (Rows{"/q/x.txt", "/q/s/y.txt", "/loose.txt", "/p/sub/b.txt", "/p/sub/deeper/c.txt"}));
   }
@@ -71,7 +110,7 @@ class TestDropOnList : public QObject {
     fakes::FakeServices fake;
     fake.files.AddFile("/q/x.txt");
     fake.files.AddFile("/q/s/y.txt");
-    filelist::DropOnList(fake.services, {"/q/"});
+    scan::DropOnList(fake.services, {"/q/"});
     QCOMPARE(fake.list.rows, (Rows{"/q/x.txt", "/q/s/y.txt"}));
   }
 
@@ -79,7 +118,7 @@ class TestDropOnList : public QObject {
     fakes::FakeServices fake;
     fake.files.AddFolder("/empty");
     fake.files.AddFolder("/empty/also-empty");
-    filelist::DropOnList(fake.services, {"/empty"});
+    scan::DropOnList(fake.services, {"/empty"});
     QVERIFY(fake.list.rows.empty());
     QVERIFY(fake.dialogs.messages.empty());
   }
@@ -124,7 +163,7 @@ class TestDropOnList : public QObject {
       fake.files.FailOn(static_cast<FakeFileSystem::Op>(op), failing,
                         Failure(platform::kErrPermissionDenied, "Permission denied"));
     }
-    filelist::DropOnList(fake.services, {"/f/1.txt", "/t", "/f/2.txt"});
+    scan::DropOnList(fake.services, {"/f/1.txt", "/t", "/f/2.txt"});
     QCOMPARE(fake.list.rows, expected);
     QVERIFY(fake.dialogs.messages.empty());
   }
@@ -134,7 +173,7 @@ class TestDropOnList : public QObject {
     fake.files.AddFile("/t/a.txt");
     fake.files.AddFile("/b.txt");
     fake.pointer.value = platform::kPointerWait;
-    filelist::DropOnList(fake.services, {"/t", "/b.txt"});
+    scan::DropOnList(fake.services, {"/t", "/b.txt"});
     QCOMPARE(fake.list.rows, (Rows{"/t/a.txt", "/b.txt"}));
     QVERIFY(fake.pointer.history.empty());
   }
@@ -146,10 +185,76 @@ class TestDropOnList : public QObject {
     fake.files.AddFile("/t/a.txt");
     fake.files.AddFile("/t/s/b.txt");
     fake.list.rows = {"/earlier.txt"};
-    fake.eventLoop.onYield = [&](std::size_t) { fake.list.Clear(); };
-    filelist::DropOnList(fake.services, {"/t"});
-    QVERIFY(fake.eventLoop.yields > 0);
+    fake.eventLoop.onYield = [&](std::size_t yield) {
+      if (yield == 1) fake.list.Clear();  // while the walk opens the folder
+    };
+    scan::DropOnList(fake.services, {"/t"});
+    QVERIFY(fake.eventLoop.yields > 1);
     QCOMPARE(fake.list.rows, (Rows{"/t/a.txt", "/t/s/b.txt"}));
+  }
+
+  // Within each folder the files come in name order, letter case ignored,
+  // and the folders of one level in name order too.
+  void rowsComeInNameOrderWithinEachFolder() {
+    fakes::FakeServices fake;
+    for (const char* path :
+         {"/t/b.txt", "/t/C.txt", "/t/a.txt", "/t/zed/2.txt", "/t/zed/1.txt", "/t/Alpha/x.txt"}) {
+      fake.files.AddFile(path);
+    }
+    scan::DropOnList(fake.services, {"/t"});
+    QCOMPARE(fake.list.rows, (Rows{"/t/a.txt", "/t/b.txt", "/t/C.txt", "/t/Alpha/x.txt",
+                                   "/t/zed/1.txt", "/t/zed/2.txt"}));
+  }
+
+  // A link inside the dropped folder that leads out of it is not followed;
+  // a link to a file is a file like any other.
+  void linksLeadingOutOfTheDroppedFolderAreLeftOut() {
+    fakes::FakeServices fake;
+    fake.files.AddFile("/home/ana/documents/private.txt");
+    fake.files.AddFile("/t/a.txt");
+    fake.files.AddFolderLink("/t/docs", "/home/ana/documents");
+    scan::DropOnList(fake.services, {"/t"});
+    QCOMPARE(fake.list.rows, Rows{"/t/a.txt"});
+  }
+
+  // Adding the found files yields between them, so a huge folder does not
+  // freeze the window: no two rows come without a yield between them.
+  void foundFilesAreAddedOneYieldApart() {
+    fakes::FakeServices fake;
+    for (int i = 0; i < 20; ++i) fake.files.AddFile("/t/" + std::to_string(i) + ".txt");
+    std::size_t rowsAtLastYield = 0;
+    std::size_t mostRowsBetweenYields = 0;
+    fake.eventLoop.onYield = [&](std::size_t) {
+      mostRowsBetweenYields =
+          std::max(mostRowsBetweenYields, fake.list.rows.size() - rowsAtLastYield);
+      rowsAtLastYield = fake.list.rows.size();
+    };
+    scan::DropOnList(fake.services, {"/t"});
+    QCOMPARE(fake.list.rows.size(), std::size_t{20});
+    QCOMPARE(mostRowsBetweenYields, std::size_t{1});
+  }
+
+  // Only the platform's failures are the drop's to swallow; anything else
+  // (no memory left, a broken invariant) goes on to the application.
+  void failuresOtherThanThePlatformsPassThrough_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("dropped-path") << QStringLiteral("/t");
+    QTest::newRow("found-file") << QStringLiteral("/t/a.txt");
+  }
+
+  void failuresOtherThanThePlatformsPassThrough() {
+    QFETCH(QString, where);
+    fakes::FakeServices fake;
+    fake.files.AddFile("/t/a.txt");
+    ThrowingFileSystem files(fake.files, where.toStdString());
+    platform::Services services = fake.services;
+    platform::Services throwing{services.settings,      files,
+                                services.dialogs,       services.shell,
+                                services.eventLoop,     services.errorReport,
+                                services.list,          services.progressBar,
+                                services.newExtension,  services.pointer,
+                                services.programFolder, services.applicationTitle};
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, scan::DropOnList(throwing, {"/t"}));
   }
 };
 
