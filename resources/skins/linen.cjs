@@ -49,6 +49,9 @@ QTableView {
   selection-background-color: #c9a96e;
   selection-color: #1f1a14;
 }
+QHeaderView {
+  background: #eadfca;
+}
 QHeaderView::section {
   color: #3b3226;
   background: #eadfca;
