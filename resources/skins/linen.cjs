@@ -20,8 +20,9 @@ QPushButton:focus {
   border: 1px solid #5e4e33;
 }
 
+/* No colour for the frame's caption: the frame's background is the
+   desktop's button face, and its caption takes the colour that reads there. */
 QGroupBox {
-  color: #4a3f30;
   border: 1px solid #b9aa8e;
   border-radius: 6px;
   margin-top: 7px;
@@ -42,10 +43,14 @@ QLineEdit {
 }
 
 QTableView {
+  color: #2f2a24;
   background: #fffdf8;
   border: 1px solid #a8987c;
   selection-background-color: #c9a96e;
   selection-color: #1f1a14;
+}
+QHeaderView {
+  background: #eadfca;
 }
 QHeaderView::section {
   color: #3b3226;

@@ -21,6 +21,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 #include "platform/qt/picture_file.h"
+#include "platform/qt/push_button_control.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_settings_store.h"
@@ -54,7 +55,7 @@ QFont ArialBold(double points) {
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* caption, const QRect& place) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  auto* button = new platform::qt::PushButtonControl(QString::fromUtf8(caption), parent);
   button->setGeometry(place);
   button->setFont(ArialBold(11.25));
   button->setMouseTracking(true);
@@ -75,8 +76,10 @@ Form1::Form1(Form1Options options) : m_options(std::move(options)) {
   m_renameRun = std::make_unique<rename::RenameRun>(*m_services);
   WireListEvents();
   WireUndo();
-  Form_Load();
+  // The window's place does not depend on start-up, and a report shown
+  // during start-up is placed over the window.
   CenterOnScreen();
+  Form_Load();
 }
 
 Form1::~Form1() = default;
@@ -87,9 +90,7 @@ void Form1::BuildControls() {
   setFixedSize(Twips(kClientWidth), Twips(kClientHeight));
   setFont(ArialBold(9));
   setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  SetWhiteSurface(*this);
   setMouseTracking(true);
 
   m_listView1 = new platform::qt::FileListView(this);
@@ -106,7 +107,7 @@ void Form1::BuildControls() {
   m_frame1 = new QGroupBox(QString::fromUtf8(kFrameCaption), this);
   m_frame1->setGeometry(kFrame1Rect);
   m_frame1->setAutoFillBackground(true);
-  m_frame1->setPalette(white);
+  SetWhiteSurface(*m_frame1);
   m_frame1->setMouseTracking(true);
   m_text1 = new platform::qt::TextBoxControl(m_frame1);
   m_text1->setGeometry(kText1Rect);
@@ -117,6 +118,14 @@ void Form1::BuildControls() {
   m_progressBar1 = new platform::qt::ProgressBarControl(this);
   m_progressBar1->setGeometry(kProgressBar1Rect);
   m_progressBar1->SetText(std::string(rename::kProgressBarRestText));
+
+  for (QWidget* control :
+       {static_cast<QWidget*>(m_listView1), static_cast<QWidget*>(m_text1),
+        static_cast<QWidget*>(m_pushButton1), static_cast<QWidget*>(m_pushButton2),
+        static_cast<QWidget*>(m_pushButton3), static_cast<QWidget*>(m_pushButton4),
+        static_cast<QWidget*>(m_pushButton5), static_cast<QWidget*>(m_progressBar1)}) {
+    KeepDesktopColours(*control);
+  }
 
   // Tab order as designed; the bar and the frame take no focus of their own.
   setTabOrder(m_listView1, m_text1);

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QImageWriter>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include "app/application.h"
@@ -205,6 +207,25 @@ class TestForm1 : public QObject {
              QStringLiteral("File(s)"));
   }
 
+  // A report during start-up is placed over the window, so the window has
+  // its place on the screen before start-up runs.
+  void startUpReportsFindTheWindowCentred() {
+    QVERIFY(testsupport::WriteFile(m_fixture.ProgramFile(QStringLiteral("HAND-M.CUR")),
+                                   "not a picture"));
+    std::vector<QRect> placesAtReports;
+    m_fixture.dialogs.onMessage = [&](const fakes::FakeDialogs::Message&) {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<app::Form1*>(window)) placesAtReports.push_back(window->geometry());
+      }
+    };
+    auto form = MakeForm();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect centred =
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(536, 380), screen);
+    QCOMPARE(placesAtReports, std::vector<QRect>{centred});
+    QCOMPARE(form->geometry(), centred);
+  }
+
   void unreadableSettingsAreReportedAtStartUp() {
     m_fixture.settings.readFailure =
         platform::Failure(platform::kErrPermissionDenied, "Permission denied");
@@ -219,6 +240,43 @@ class TestForm1 : public QObject {
                                   platform::ErrorReport::Text("Permission denied", location, 132,
                                                               "help@tessaline.example")}));
     QCOMPARE(form->windowTitle(), QStringLiteral("Tessaline Works"));
+  }
+
+  void keysPressTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("key/space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("key/return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("key/keypad-enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+  }
+  void keysPressTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto form = MakeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->ListView1()->AddRow("/a.txt");
+    form->PushButton3()->setFocus();
+    QVERIFY(form->PushButton3()->hasFocus());
+    QTest::keyClick(form->PushButton3(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(form->ListView1()->RowCount(), std::size_t{0});
+  }
+
+  // The list has the focus when the window opens, and shows it even while
+  // it has no rows.
+  void theFocusedListIsMarked() {
+    auto form = MakeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* list = form->ListView1();
+    QVERIFY(list->hasFocus());
+    const auto edge = [list] { return list->grab().toImage().pixelColor(0, list->height() / 2); };
+    const QColor marked = edge();
+    form->Text1()->setFocus();
+    QVERIFY(!list->hasFocus());
+    const QColor unmarked = edge();
+    QVERIFY2(marked != unmarked, qPrintable(marked.name()));
+    QCOMPARE(marked, list->palette().color(QPalette::Active, QPalette::Highlight));
   }
 
   void everyControlIsNamedForAssistiveTechnology() {

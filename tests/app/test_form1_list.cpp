@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -323,6 +324,47 @@ class TestForm1List : public QObject {
     QCOMPARE(RowsOf(list), expected);
     QCOMPARE(list.Model().rowCount(), static_cast<int>(expected.size()));
     QVERIFY(m_fixture.dialogs.messages.empty());
+  }
+
+  // The row the keys move to comes into sight, so Delete removes a row the
+  // user can see.
+  void keysKeepTheCurrentRowInSight_data() {
+    QTest::addColumn<std::vector<int>>("keys");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("keys/ctrl-end")
+        << std::vector<int>{Qt::Key_End} << int(Qt::ControlModifier) << 40;
+    QTest::newRow("keys/down-past-the-view")
+        << std::vector<int>(20, Qt::Key_Down) << int(Qt::NoModifier) << 21;
+    QTest::newRow("keys/page-down-twice")
+        << std::vector<int>{Qt::Key_PageDown, Qt::Key_PageDown} << int(Qt::NoModifier) << -1;
+    QTest::newRow("keys/ctrl-end-then-home")
+        << std::vector<int>{Qt::Key_End, Qt::Key_Home} << int(Qt::ControlModifier) << 1;
+  }
+  void keysKeepTheCurrentRowInSight() {
+    QFETCH(std::vector<int>, keys);
+    QFETCH(int, modifiers);
+    QFETCH(int, expected);
+    auto form = MakeForm();
+    QVERIFY(form);
+    platform::qt::FileListView& list = *form->ListView1();
+    Rows rows;
+    for (int i = 1; i <= 40; ++i) rows.push_back("/d/" + std::to_string(i));
+    Fill(list, rows);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(list, 1));
+    for (const int key : keys) {
+      QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    }
+    const int current = static_cast<int>(list.SelectedRow());
+    if (expected > 0) QCOMPARE(current, expected);
+    QVERIFY(current > 0);
+    const QRect shown = list.visualRect(list.Model().index(current - 1, 0));
+    QVERIFY2(list.viewport()->rect().contains(shown), qPrintable(QString::number(current)));
+
+    QTest::keyClick(&list, Qt::Key_Delete);
+    QCOMPARE(list.RowCount(), std::size_t{39});
+    const Rows left = RowsOf(list);
+    QVERIFY(std::find(left.begin(), left.end(), "/d/" + std::to_string(current)) == left.end());
   }
 
   void deleteOnAnEmptyListOrWithoutSelectionDoesNothing() {

@@ -1,12 +1,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QStyleOptionGroupBox>
 #include <QTest>
+#include <cmath>
 
 #include "app/application.h"
 #include "app/form1.h"
 #include "app/skin_framework.h"
+#include "app/visual_theme.h"
 #include "platform/error_report.h"
+#include "platform/qt/file_list_view.h"
 #include "support/test_files.h"
 #include "support/window_fixture.h"
 
@@ -19,6 +26,61 @@ namespace {
 constexpr char kSheet[] = "QPushButton { border: 2px solid #8a6d3b; border-radius: 4px; }";
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
+
+// A dark desktop, as a dark desktop theme hands it to the program.
+QPalette DarkDesktop() {
+  QPalette dark;
+  const QColor face(53, 53, 53);
+  dark.setColor(QPalette::Window, face);
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(35, 35, 35));
+  dark.setColor(QPalette::AlternateBase, face);
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+  dark.setColor(QPalette::Button, face);
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  dark.setColor(QPalette::BrightText, Qt::red);
+  dark.setColor(QPalette::Light, face.lighter(150));
+  dark.setColor(QPalette::Midlight, face.lighter(125));
+  dark.setColor(QPalette::Mid, face.darker(120));
+  dark.setColor(QPalette::Dark, face.darker(150));
+  dark.setColor(QPalette::Shadow, Qt::black);
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  dark.setColor(QPalette::HighlightedText, Qt::black);
+  dark.setColor(QPalette::ToolTipBase, face);
+  dark.setColor(QPalette::ToolTipText, Qt::white);
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+  }
+  return dark;
+}
+
+// The pixel of `area` that stands out most from `background`: on a caption,
+// the colour of its letters.
+QColor MostContrasting(const QImage& image, const QRect& area, const QColor& background) {
+  QColor best = background;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (app::ContrastRatio(pixel, background) > app::ContrastRatio(best, background)) {
+        best = pixel;
+      }
+    }
+  }
+  return best;
+}
+
+QRect CaptionArea(QGroupBox& frame) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&frame);
+  option.text = frame.title();
+  option.textAlignment = frame.alignment();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  option.lineWidth = 1;
+  return frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                       &frame);
+}
 
 }  // namespace
 
@@ -121,6 +183,79 @@ class TestVisualTheme : public QObject {
     }
     QCOMPARE(colour(themed->ProgressBar1(), QPalette::Highlight),
              colour(plain->ProgressBar1(), QPalette::Highlight));
+  }
+
+  void contrastRatio_data() {
+    QTest::addColumn<QColor>("first");
+    QTest::addColumn<QColor>("second");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("extremes/black-on-white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("extremes/same-colour") << QColor(90, 60, 30) << QColor(90, 60, 30) << 1.0;
+    QTest::newRow("grey/767676-on-white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("grey/order-does-not-matter")
+        << QColor(Qt::white) << QColor(0x76, 0x76, 0x76) << 4.54;
+  }
+  void contrastRatio() {
+    QFETCH(QColor, first);
+    QFETCH(QColor, second);
+    QFETCH(double, ratio);
+    QVERIFY(std::abs(app::ContrastRatio(first, second) - ratio) < 0.01);
+  }
+
+  // Where the window fixes a background, its captions stay readable on it
+  // whatever colours the desktop has; the list keeps the desktop's colours.
+  void captionsReadOnEveryDesktop_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QByteArray>("skin");
+    QTest::newRow("plain/light-desktop") << false << QByteArray();
+    QTest::newRow("plain/dark-desktop") << true << QByteArray();
+    QTest::newRow("button-face/light-desktop") << false << QByteArray(kSheet);
+    QTest::newRow("button-face/dark-desktop") << true << QByteArray(kSheet);
+    QTest::newRow("linen/light-desktop") << false << QByteArray("linen");
+    QTest::newRow("linen/dark-desktop") << true << QByteArray("linen");
+  }
+  void captionsReadOnEveryDesktop() {
+    QFETCH(bool, dark);
+    QFETCH(QByteArray, skin);
+    if (skin == "linen") {
+      QVERIFY(QDir().mkpath(m_fixture.ProgramFile(QStringLiteral("x"))));
+      QVERIFY(QFile::copy(QStringLiteral(TESSALINE_SKINS_DIR "/linen.cjs"), SkinPath()));
+    } else if (!skin.isEmpty()) {
+      QVERIFY(WriteFile(SkinPath(), skin));
+    }
+    const QPalette desktop = QApplication::palette();
+    if (dark) QApplication::setPalette(DarkDesktop());
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+
+    auto form = MakeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(m_fixture.dialogs.messages.empty());
+
+    QGroupBox& frame = *form->Frame1();
+    const QImage frameImage = frame.grab().toImage();
+    // Level with the caption, past the frame's rounded corner.
+    const QColor background = frameImage.pixelColor(frame.width() - 3, 1);
+    QCOMPARE(background, form->Frame1()->palette().color(QPalette::Window));
+    const QRect caption = CaptionArea(frame).intersected(frameImage.rect());
+    QVERIFY(!caption.isEmpty());
+    const QColor letters = MostContrasting(frameImage, caption, background);
+    QVERIFY2(app::ContrastRatio(letters, background) >= 4.5,
+             qPrintable(letters.name() + QStringLiteral(" on ") + background.name()));
+
+    // The list draws its header as a list drawn anywhere else would.
+    platform::qt::FileListView alone;
+    alone.setStyleSheet(form->styleSheet());
+    alone.setFont(form->ListView1()->font());
+    alone.setGeometry(form->ListView1()->geometry());
+    alone.Model().SetHeader(QStringLiteral("File(s)"));
+    alone.setColumnWidth(0, form->ListView1()->columnWidth(0));
+    alone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&alone));
+    QHeaderView& header = *form->ListView1()->horizontalHeader();
+    const QPoint pastTheColumn(header.sectionSize(0) + 10, header.height() / 2);
+    QCOMPARE(header.grab().toImage().pixelColor(pastTheColumn),
+             alone.horizontalHeader()->grab().toImage().pixelColor(pastTheColumn));
   }
 
   void aRejectedSkinIsReportedAfterTheColoursSwitched_data() {

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -6,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 #include "fakes/fake_services.h"
@@ -265,6 +267,56 @@ class TestAddFilesCommand : public QObject {
 
     WhenDialogShows([](QFileDialog& dialog) { dialog.reject(); });
     QCOMPARE(dialogs.ShowOpen(settings), std::string());
+  }
+
+  // Many files chosen, then the user goes up a folder: the names of the
+  // folder left behind leave the name box at once, and a file chosen in the
+  // new folder is what the dialog gives.
+  void goingToAnotherFolderAfterChoosingManyFiles() {
+    constexpr int kChosen = 3000;
+    QTemporaryDir folder;
+    const QString many = folder.filePath(QStringLiteral("many"));
+    for (int i = 0; i < kChosen; ++i) {
+      QVERIFY(testsupport::WriteFile(many + QStringLiteral("/scan-%1.txt").arg(i)));
+    }
+    QVERIFY(testsupport::WriteFile(folder.filePath(QStringLiteral("above.txt"))));
+    QWidget owner;
+    owner.show();
+    platform::qt::QtDialogs dialogs(&owner);
+    platform::OpenFileDialogSettings settings;
+    settings.filter = "All Files (*.*)|*.*";
+    settings.maxFileSize = 30000;
+
+    bool chosen = false;
+    bool wentUp = false;
+    WhenDialogShows([&](QFileDialog& dialog) {
+      auto* model = dialog.findChild<QFileSystemModel*>();
+      auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+      auto* names = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* up = dialog.findChild<QToolButton*>(QStringLiteral("toParentButton"));
+      if (!model || !files || !names || !up) return dialog.reject();
+      dialog.setDirectory(many);
+      const QModelIndex root = model->index(many);
+      if (!QTest::qWaitFor([&] { return model->rowCount(root) == kChosen; }, 60000)) {
+        return dialog.reject();
+      }
+      // As a user does it: into the list of files, then every one of them.
+      files->setFocus();
+      files->selectAll();
+      chosen = names->text().count(QLatin1Char('"')) > 2;
+      QTest::mouseClick(up, Qt::LeftButton);
+      wentUp = QTest::qWaitFor(
+          [&] { return names->text().isEmpty() && dialog.directory() == QDir(folder.path()); },
+          60000);
+      // The dialog marks the folder it came up from; the user picks a file.
+      files->clearSelection();
+      names->setText(QStringLiteral("above.txt"));
+      QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QCOMPARE(dialogs.ShowOpen(settings),
+             testsupport::PathBytes(folder.filePath(QStringLiteral("above.txt"))));
+    QVERIFY(chosen);
+    QVERIFY(wentUp);
   }
 };
 

@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,6 +90,34 @@ class TestFileListView : public QObject {
     QCOMPARE(view.HitTest(5, -5), std::size_t{0});
     view.EnsureVisible(20);
     QCOMPARE(view.HitTest(5, view.visualRect(view.Model().index(19, 0)).center().y()), std::size_t{20});
+  }
+
+  // Two long paths that differ only in their file names must not look the
+  // same: the text gives way in the middle, where the folders are.
+  void longPathsKeepTheirFileNamesInSight() {
+    FileListView view;
+    view.resize(300, 120);
+    view.Model().SetHeader(QStringLiteral("File(s)"));
+    view.setColumnWidth(0, 280);
+    const std::string folders = "/home/ana/" + std::string(40, 'd') + "/" + std::string(40, 'e');
+    view.AddRow("/first.txt");  // the row that shows where the focus is
+    view.AddRow(folders + "/alpha.txt");
+    view.AddRow(folders + "/omega.txt");
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_COMPARE(view.Model().rowCount(), 3);
+
+    const QImage shown = view.viewport()->grab().toImage();
+    const auto rightHalf = [&](int row) {
+      const QRect cell = view.visualRect(view.Model().index(row, 0));
+      return shown.copy(cell.adjusted(cell.width() / 2, 0, 0, 0));
+    };
+    const auto leftQuarter = [&](int row) {
+      const QRect cell = view.visualRect(view.Model().index(row, 0));
+      return shown.copy(cell.adjusted(0, 0, -cell.width() * 3 / 4, 0));
+    };
+    QVERIFY(rightHalf(1) != rightHalf(2));
+    QCOMPARE(leftQuarter(1), leftQuarter(2));
   }
 
   void missingPointerPictureKeepsThePointer() {

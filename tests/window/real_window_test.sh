@@ -35,15 +35,8 @@ openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
 for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$work/program/tessaline-works" &
-app_pid=$!
-
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaline Works$' | head -n 1) ||
-  fail "the main window did not appear"
-[ "$(xdotool getwindowname "$window")" = "Tessaline Works" ] || fail "caption is not exactly 'Tessaline Works'"
-
-# Client area, and centred on the 1024x768 screen. (xwininfo, not xdotool:
-# under a reparenting window manager xdotool counts the frame twice.)
+# Client area and place of a window. (xwininfo, not xdotool: under a
+# reparenting window manager xdotool counts the frame twice.)
 geometry() {
   local info
   info=$(xwininfo -id "$1")
@@ -52,6 +45,43 @@ geometry() {
   WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
   HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
 }
+
+# A report at start-up stands over the window, which has its place before
+# start-up runs: start once with a skin that is no style sheet. (The report
+# stands a little above the centre, as dialogs do; a report placed before the
+# window had its place would stand near the top left corner.)
+mkdir -p "$work/program/x"
+printf '{{' >"$work/program/x/o.cjs"
+"$work/program/tessaline-works" &
+app_pid=$!
+report=$(timeout 20 xdotool search --sync --onlyvisible --name '^Application Error$' | head -n 1) ||
+  fail "the bad skin was not reported"
+sleep 0.5
+geometry "$report"
+report_x=$((X + WIDTH / 2)) report_y=$((Y + HEIGHT / 2))
+import -window root "$shots/start-up-report.png"
+wmctrl -i -c "$report"
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaline Works$' | head -n 1) ||
+  fail "the main window did not appear after the report"
+sleep 0.5
+geometry "$window"
+echo "start-up report centred at $report_x,$report_y over the window at $X,$Y"
+[ $((report_x - X - WIDTH / 2)) -le 80 ] && [ $((X + WIDTH / 2 - report_x)) -le 80 ] &&
+  [ $((report_y - Y - HEIGHT / 2)) -le 80 ] && [ $((Y + HEIGHT / 2 - report_y)) -le 80 ] ||
+  fail "the start-up report (centre $report_x,$report_y) is not over the window at $X,$Y"
+wmctrl -i -c "$window"
+wait "$app_pid" || fail "program exited with status $?"
+app_pid=
+rm -rf "$work/program/x" "$settings"
+
+"$work/program/tessaline-works" &
+app_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaline Works$' | head -n 1) ||
+  fail "the main window did not appear"
+[ "$(xdotool getwindowname "$window")" = "Tessaline Works" ] || fail "caption is not exactly 'Tessaline Works'"
+
+# Client area, and centred on the 1024x768 screen.
 sleep 0.5
 geometry "$window"
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"

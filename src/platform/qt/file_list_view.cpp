@@ -8,7 +8,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QUrl>
 #include <optional>
 
@@ -56,6 +58,8 @@ FileListView::FileListView(QWidget* parent) : QTableView(parent) {
   setTabKeyNavigation(false);
   setCornerButtonEnabled(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // A long path loses its middle folders rather than its file name.
+  setTextElideMode(Qt::ElideMiddle);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -192,8 +196,31 @@ void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
+  const QPersistentModelIndex before = currentIndex();
   if (m_hooks.keyDown) m_hooks.keyDown(event->key() == Qt::Key_Delete ? kKeyDelete : kKeyNone);
   QTableView::keyPressEvent(event);
+  // With automatic scrolling off (the row drag scrolls by its own rule) the
+  // view would leave a row the keys moved to out of sight, and the next
+  // Delete would remove a row the user cannot see. Only the rows scroll: the
+  // user may have moved the list sideways to read long names.
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && current != before) {
+    const int across = horizontalScrollBar()->value();
+    scrollTo(current, QAbstractItemView::EnsureVisible);
+    horizontalScrollBar()->setValue(across);
+  }
+}
+
+// The style marks a focused text box by its frame but not a focused list;
+// an empty list would show no sign of the focus at all.
+bool FileListView::event(QEvent* event) {
+  const bool handled = QTableView::event(event);
+  if (event->type() == QEvent::Paint && hasFocus()) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Active, QPalette::Highlight));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+  return handled;
 }
 
 // Whether a drag holds file names cannot change while it lasts, and asking a

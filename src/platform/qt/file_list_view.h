@@ -64,6 +64,7 @@ class FileListView : public QTableView, public FileListControl {
   static std::vector<std::string> DroppedFilePaths(const QMimeData* data);
 
  protected:
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

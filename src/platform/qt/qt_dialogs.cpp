@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
 
@@ -25,17 +26,18 @@ QString QtDialogs::DisplayText(const std::string& text) {
 
 MessageAnswer QtDialogs::ShowMessage(const std::string& text, const std::string& title,
                                      MessageButtons buttons, MessageIcon icon) {
-  QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                  QString::fromStdString(title), DisplayText(text),
-                  buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                   : QMessageBox::Ok,
-                  m_owner);
+  QMessageBox box(
+      icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+      QString::fromStdString(title), DisplayText(text),
+      buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+      m_owner);
   box.setWindowModality(Qt::WindowModal);
   // A short message such as "Done." would give a box narrower than its own
   // title, and the title bar would cut the title off.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    grid->addItem(new QSpacerItem(kMinimumMessageWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+    grid->addItem(
+        new QSpacerItem(kMinimumMessageWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
   }
   const int answer = box.exec();
   if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
@@ -52,6 +54,13 @@ std::string QtDialogs::ShowOpen(const OpenFileDialogSettings& settings) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(NameFilters(settings.filter));
   if (!settings.fileName.empty()) dialog.selectFile(QFile::decodeName(settings.fileName.c_str()));
+  // The name box holds the names of the files chosen in the folder on show.
+  // In another folder those names mean nothing, yet the dialog goes on
+  // matching each of them against that folder: with thousands chosen, going
+  // to another folder stalls it.
+  if (auto* names = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, names, &QLineEdit::clear);
+  }
   if (dialog.exec() != QDialog::Accepted) return {};
   const std::string result = OpenResult(dialog.selectedFiles());
   if (CharacterCount(result) > settings.maxFileSize) {
@@ -119,8 +128,7 @@ std::string QtDialogs::BrowseForFolder(const std::string& prompt, const std::str
   const QString start = QFile::decodeName(startFolder.c_str());
   const QString chosen = QFileDialog::getExistingDirectory(
       m_owner, QString::fromStdString(prompt),
-      !start.isEmpty() && QFileInfo(start).isDir() ? start : QString(),
-      QFileDialog::ShowDirsOnly);
+      !start.isEmpty() && QFileInfo(start).isDir() ? start : QString(), QFileDialog::ShowDirsOnly);
   if (chosen.isEmpty()) return {};
   return QFile::encodeName(QDir::cleanPath(QFileInfo(chosen).absoluteFilePath())).toStdString();
 }
@@ -128,9 +136,9 @@ std::string QtDialogs::BrowseForFolder(const std::string& prompt, const std::str
 std::string QtDialogs::InputBox(const std::string& prompt, const std::string& title,
                                 const std::string& defaultText) {
   bool accepted = false;
-  const QString text = QInputDialog::getText(m_owner, QString::fromStdString(title),
-                                             DisplayText(prompt), QLineEdit::Normal,
-                                             QString::fromStdString(defaultText), &accepted);
+  const QString text =
+      QInputDialog::getText(m_owner, QString::fromStdString(title), DisplayText(prompt),
+                            QLineEdit::Normal, QString::fromStdString(defaultText), &accepted);
   return accepted ? text.toStdString() : std::string();
 }
 
