@@ -96,6 +96,7 @@ class TestProgramOptions : public QObject {
   Q_OBJECT
 
   std::unique_ptr<QTemporaryDir> m_data;
+  std::unique_ptr<QTemporaryDir> m_state;
 
   std::string Top() const { return PathBytes(m_data->path()); }
 
@@ -114,9 +115,15 @@ class TestProgramOptions : public QObject {
   void init() {
     m_data = std::make_unique<QTemporaryDir>();
     QVERIFY(m_data->isValid());
-    // The journals of these runs stay inside the test's own folder.
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_data->filePath(QStringLiteral("state"))));
+    // The journals of these runs stay in a folder of the test's own, beside
+    // the files it renames.
+    m_state = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_state->isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
   }
+
+  // Some names here are not UTF-8, which QDir cannot remove.
+  void cleanup() { std::filesystem::remove_all(Top()); }
 
   void optionsGiveTheirExitCodeAndFirstLine_data() {
     QTest::addColumn<Strings>("arguments");
