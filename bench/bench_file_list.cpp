@@ -12,7 +12,8 @@
 using namespace tessaline;
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication application(argc, argv);
   constexpr std::size_t kRows = 1'000'000;
   constexpr std::size_t kRowsPerYield = 10;  // a folder's worth of files
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
 
   std::printf("file list: %zu rows, a yield every %zu rows\n", kRows, kRowsPerYield);
   std::printf("  list control      %.3f s   (goal < 1 s)\n", listSeconds);
-  std::printf("  plain vector      %.3f s   ratio %.2f\n", referenceSeconds, listSeconds / referenceSeconds);
+  std::printf("  plain vector      %.3f s   ratio %.2f\n", referenceSeconds,
+              listSeconds / referenceSeconds);
   std::printf("  longest yield     %.2f ms\n", longestYieldMs);
   std::printf("  peak memory       %.0f MB  (whole process; goal < 200 MB)\n", peak);
   std::printf("  rows shown        %d\n", view.Model().rowCount());

@@ -31,8 +31,8 @@
 #include "platform/event_loop.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
-#include "rename/rename_run.h"
 #include "platform/qt/qt_event_loop.h"
+#include "rename/rename_run.h"
 
 using namespace tessaline;
 
@@ -265,9 +265,9 @@ void JournalCost(app::Form1& form, std::size_t files) {
   journal::JournalingFileSystem journaled(posix, store, [&](const std::string&) { ++told; });
   const platform::Services& s = form.Services();
   const auto with = [&](platform::FileSystem& renamer) {
-    return platform::Services{s.settings,    renamer,          s.dialogs, s.shell,
-                              s.eventLoop,   s.errorReport,    s.list,    s.progressBar,
-                              s.newExtension, s.pointer,       s.programFolder, s.applicationTitle};
+    return platform::Services{s.settings,     renamer,       s.dialogs,       s.shell,
+                              s.eventLoop,    s.errorReport, s.list,          s.progressBar,
+                              s.newExtension, s.pointer,     s.programFolder, s.applicationTitle};
   };
   const platform::Services plainServices = with(posix);
   const platform::Services journalServices = with(journaled);

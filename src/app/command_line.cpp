@@ -13,10 +13,10 @@
 
 #include "app/application.h"
 #include "app/guarded_application.h"
-#include "journal/journaling_file_system.h"
-#include "journal/undo.h"
 #include "console/batch_command.h"
 #include "console/shell_quote.h"
+#include "journal/journaling_file_system.h"
+#include "journal/undo.h"
 #include "platform/narrow_code.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
@@ -301,8 +301,8 @@ int RunProgram(int argc, char** argv, const RunHooks& hooks) {
     case CommandLine::Action::Window:
       break;
   }
-  return RunWindow(argc, argv, std::move(line.paths),
-                   line.action == CommandLine::Action::AskUndo, hooks);
+  return RunWindow(argc, argv, std::move(line.paths), line.action == CommandLine::Action::AskUndo,
+                   hooks);
 }
 
 }  // namespace tessaline::app

@@ -136,10 +136,11 @@ void Form1::BuildControls() {
   setTabOrder(m_pushButton3, m_pushButton5);
   m_listView1->setFocus();
 
-  for (QWidget* watched : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_frame1),
-                           m_listView1->viewport(), static_cast<QWidget*>(m_pushButton1),
-                           static_cast<QWidget*>(m_pushButton2), static_cast<QWidget*>(m_pushButton3),
-                           static_cast<QWidget*>(m_pushButton4), static_cast<QWidget*>(m_pushButton5)}) {
+  for (QWidget* watched :
+       {static_cast<QWidget*>(this), static_cast<QWidget*>(m_frame1), m_listView1->viewport(),
+        static_cast<QWidget*>(m_pushButton1), static_cast<QWidget*>(m_pushButton2),
+        static_cast<QWidget*>(m_pushButton3), static_cast<QWidget*>(m_pushButton4),
+        static_cast<QWidget*>(m_pushButton5)}) {
     watched->installEventFilter(this);
     // A move that a control ignores would travel on to the window and undo
     // the control's own pointer rule.
@@ -215,10 +216,10 @@ void Form1::BuildServices() {
     list->ApplyWindowPointer(value, shape);
   });
 
-  m_services = std::make_unique<platform::Services>(platform::Services{
-      *settings, *files, *dialogs, *shell, *eventLoop, *m_errorReport, *m_listView1,
-      *m_progressBar1, *m_text1, *m_pointer, m_options.programFolder, std::string(),
-      m_options.samplesFolder});
+  m_services = std::make_unique<platform::Services>(
+      platform::Services{*settings, *files, *dialogs, *shell, *eventLoop, *m_errorReport,
+                         *m_listView1, *m_progressBar1, *m_text1, *m_pointer,
+                         m_options.programFolder, std::string(), m_options.samplesFolder});
 }
 
 void Form1::WireListEvents() {
@@ -255,7 +256,8 @@ void Form1::Form_Load() {
   platform::Steps steps(*m_errorReport, kFormLoadLocation);
 
   steps.Do(102, [&] { ApplyVisualTheme(*this); });
-  steps.Do(104, [&] { setWindowTitle(QString::fromUtf8(kProductName.data(), kProductName.size())); });
+  steps.Do(104,
+           [&] { setWindowTitle(QString::fromUtf8(kProductName.data(), kProductName.size())); });
   steps.Do(104, [&] { setWindowIcon(ApplicationIcon()); });
   steps.Do(104, [&] { services.applicationTitle = SetApplicationTitle(kProductName); });
 
@@ -278,15 +280,16 @@ void Form1::Form_Load() {
   steps.Do(128, [&] { m_listView1->Model().SetHeader(QString::fromUtf8(kListHeader)); });
   steps.Do(130, [&] { m_listView1->setColumnWidth(0, Twips(kFileColumnWidth)); });
   steps.Do(132, [&] {
-    services.newExtension.SetText(platform::ReadSetting(services.settings, filelist::kNewExtensionKey));
+    services.newExtension.SetText(
+        platform::ReadSetting(services.settings, filelist::kNewExtensionKey));
   });
 }
 
 void Form1::CenterOnScreen() {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                  screen->availableGeometry()));
+  setGeometry(
+      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 }
 
 void Form1::Text1_Change() {
@@ -300,7 +303,8 @@ void Form1::Text1_Change() {
     m_newExtensionUnsaved = true;
     m_services->dialogs.ShowMessage(std::string(error.what()) + "\r\n" + kNewExtensionNotSaved,
                                     std::string(platform::kErrorReportTitle),
-                                    platform::MessageButtons::Ok, platform::MessageIcon::Exclamation);
+                                    platform::MessageButtons::Ok,
+                                    platform::MessageIcon::Exclamation);
   }
 }
 

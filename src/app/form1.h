@@ -19,7 +19,7 @@
 namespace tessaline::rename {
 class RenameRun;
 class UndoLastRun;
-}
+}  // namespace tessaline::rename
 namespace tessaline::journal {
 class JournalingFileSystem;
 }

@@ -64,9 +64,7 @@ class JournalingFileSystem : public platform::FileSystem {
                          const std::function<void(const std::string&)>& visit) override {
     m_files.ListOpenableFiles(folder, pattern, visit);
   }
-  std::string RealLocation(const std::string& path) override {
-    return m_files.RealLocation(path);
-  }
+  std::string RealLocation(const std::string& path) override { return m_files.RealLocation(path); }
   std::unique_ptr<platform::FolderProbe> ProbeFolders() override { return m_files.ProbeFolders(); }
 
  private:

@@ -162,8 +162,8 @@ class TestProgramOptions : public QObject {
     QTest::newRow("usage/undo with paths")
         << Strings{"--undo", "x"} << 2 << std::string()
         << std::string("tessaline-works: --undo and --ask-undo take no other options and no paths");
-    QTest::newRow("undo/nothing to undo") << Strings{"--undo"} << 1 << std::string()
-                                          << std::string("There is no run to undo.");
+    QTest::newRow("undo/nothing to undo")
+        << Strings{"--undo"} << 1 << std::string() << std::string("There is no run to undo.");
   }
 
   void optionsGiveTheirExitCodeAndFirstLine() {

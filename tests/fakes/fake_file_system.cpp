@@ -125,7 +125,9 @@ void FakeFileSystem::AddFolderLink(const std::string& path, const std::string& t
   Insert(Normalize(path), std::move(node));
 }
 
-void FakeFileSystem::MarkRoot(const std::string& path) { m_nodes.at(Normalize(path)).isRoot = true; }
+void FakeFileSystem::MarkRoot(const std::string& path) {
+  m_nodes.at(Normalize(path)).isRoot = true;
+}
 
 void FakeFileSystem::SetAttributes(const std::string& path, int attributes) {
   m_nodes.at(Normalize(path)).attributes = attributes;
@@ -174,7 +176,8 @@ void FakeFileSystem::Rename(const std::string& from, const std::string& to) {
   std::optional<std::string> source = Resolve(from, false);
   if (!source || m_nodes.at(*source).folder) throw NotFound();
   const std::string target = Normalize(to);
-  if (target.find('\0') != std::string::npos) throw Failure(platform::kErrBadFileName, "Bad file name");
+  if (target.find('\0') != std::string::npos)
+    throw Failure(platform::kErrBadFileName, "Bad file name");
   std::optional<std::string> parent = Resolve(Parent(target));
   if (!parent || !m_nodes.at(*parent).folder) throw NotFound();
   if (std::optional<std::string> existing = FindChild(*parent, BaseName(target))) {
@@ -208,7 +211,8 @@ bool FakeFileSystem::IsOpenableFile(const std::string& path) {
 platform::FolderInfo FakeFileSystem::GetFolder(const std::string& path) {
   Check(Op::GetFolder, path);
   std::optional<std::string> resolved = Resolve(path);
-  if (!resolved || !m_nodes.at(*resolved).folder) throw Failure(platform::kErrPathNotFound, "Path not found");
+  if (!resolved || !m_nodes.at(*resolved).folder)
+    throw Failure(platform::kErrPathNotFound, "Path not found");
   const Node* asNamed = Find(path, false);
   const Node& node = m_nodes.at(*resolved);
   return {asNamed->attributes, node.isRoot, {1, node.inode}};
@@ -220,7 +224,8 @@ void FakeFileSystem::ListSubFolders(const std::string& path,
   const Injected* injected = Injection(Op::ListSubFolders, path);
   if (injected && injected->after == 0) throw injected->failure;
   std::optional<std::string> resolved = Resolve(path);
-  if (!resolved || !m_nodes.at(*resolved).folder) throw Failure(platform::kErrPathNotFound, "Path not found");
+  if (!resolved || !m_nodes.at(*resolved).folder)
+    throw Failure(platform::kErrPathNotFound, "Path not found");
   // A copy: the visitor may yield, and a yield may change the tree.
   const std::vector<std::string> children = m_nodes.at(*resolved).children;
   std::size_t visited = 0;

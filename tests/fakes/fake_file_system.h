@@ -76,8 +76,8 @@ class FakeFileSystem : public platform::FileSystem {
     bool openable = true;
     bool isRoot = false;
     std::uint64_t inode = 0;
-    std::string linkTarget;              // folder links only
-    std::vector<std::string> children;   // names, in listing order
+    std::string linkTarget;             // folder links only
+    std::vector<std::string> children;  // names, in listing order
   };
   struct Injected {
     platform::Failure failure;
@@ -96,7 +96,8 @@ class FakeFileSystem : public platform::FileSystem {
   void Check(Op op, const std::string& path);
   const Injected* Injection(Op op, const std::string& path) const;
 
-  std::map<std::string, Node> m_nodes{{"/", Node{true, platform::kAttrDirectory, false, true, 1, {}, {}}}};
+  std::map<std::string, Node> m_nodes{
+      {"/", Node{true, platform::kAttrDirectory, false, true, 1, {}, {}}}};
   std::map<std::tuple<Op, std::string>, Injected> m_failures;
   std::uint64_t m_nextInode = 2;
 };

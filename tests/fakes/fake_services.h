@@ -28,9 +28,9 @@ struct FakeServices {
   FakeProgressBar progressBar;
   FakeTextBox newExtension;
   FakeWindowPointer pointer;
-  platform::Services services{settings,    files,        dialogs,   shell,
-                              eventLoop,   errorReport,  list,      progressBar,
-                              newExtension, pointer,     "/opt/tessaline", "Tessaline"};
+  platform::Services services{settings,         files,      dialogs,     shell,        eventLoop,
+                              errorReport,      list,       progressBar, newExtension, pointer,
+                              "/opt/tessaline", "Tessaline"};
 
   FakeServices() = default;
   FakeServices(const FakeServices&) = delete;

@@ -15,16 +15,26 @@ class TestFileList : public QObject {
   void collapseBackslashes_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain/unchanged") << "/home/ana/a.txt" << "/home/ana/a.txt";
-    QTest::newRow("doubled/inside") << "/home/ana//a.txt" << "/home/ana/a.txt";
-    QTest::newRow("run/three-leaves-two") << "/home///a.txt" << "/home//a.txt";
-    QTest::newRow("run/four-leaves-two") << "/home////a.txt" << "/home//a.txt";
-    QTest::newRow("root/seeded-twice") << "//a.txt" << "/a.txt";
-    QTest::newRow("leading/long-run") << "////srv//share/x.doc" << "/srv/share/x.doc";
-    QTest::newRow("leading/only-separators") << "////" << "/";
-    QTest::newRow("relative/doubled") << "a//b" << "a/b";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("trailing/doubled") << "/tmp//" << "/tmp/";
+    QTest::newRow("plain/unchanged") << "/home/ana/a.txt"
+                                     << "/home/ana/a.txt";
+    QTest::newRow("doubled/inside") << "/home/ana//a.txt"
+                                    << "/home/ana/a.txt";
+    QTest::newRow("run/three-leaves-two") << "/home///a.txt"
+                                          << "/home//a.txt";
+    QTest::newRow("run/four-leaves-two") << "/home////a.txt"
+                                         << "/home//a.txt";
+    QTest::newRow("root/seeded-twice") << "//a.txt"
+                                       << "/a.txt";
+    QTest::newRow("leading/long-run") << "////srv//share/x.doc"
+                                      << "/srv/share/x.doc";
+    QTest::newRow("leading/only-separators") << "////"
+                                             << "/";
+    QTest::newRow("relative/doubled") << "a//b"
+                                      << "a/b";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("trailing/doubled") << "/tmp//"
+                                      << "/tmp/";
   }
   void collapseBackslashes() {
     QFETCH(QString, path);
@@ -78,9 +88,12 @@ class TestFileList : public QObject {
 
   void newExtensionIsStoredAtEveryChange() {
     fakes::FakeSettingsStore settings;
-    for (const char* text : {"c", "cs", "csv", " csv "}) filelist::StoreNewExtension(settings, text);
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {"New Extension", "c"}, {"New Extension", "cs"}, {"New Extension", "csv"}, {"New Extension", " csv "}};
+    for (const char* text : {"c", "cs", "csv", " csv "})
+      filelist::StoreNewExtension(settings, text);
+    const std::vector<std::pair<std::string, std::string>> expected{{"New Extension", "c"},
+                                                                    {"New Extension", "cs"},
+                                                                    {"New Extension", "csv"},
+                                                                    {"New Extension", " csv "}};
     QCOMPARE(settings.writes, expected);
   }
 };

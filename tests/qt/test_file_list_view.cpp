@@ -37,7 +37,8 @@ class TestFileListView : public QObject {
 
   void viewHearsOfNewRowsInBatches() {
     FileListView view;
-    QAbstractItemModelTester tester(&view.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&view.Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(&view.Model(), &QAbstractItemModel::rowsInserted);
     for (int i = 0; i < 1000; ++i) view.AddRow("/f" + std::to_string(i));
     // The logic sees every row at once; the view hears of them in one batch.
@@ -51,7 +52,8 @@ class TestFileListView : public QObject {
 
   void rowOperationsKeepModelAndViewConsistent() {
     FileListView view;
-    QAbstractItemModelTester tester(&view.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&view.Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (const char* path : {"/1", "/2", "/3", "/4"}) view.AddRow(path);
     view.SelectRow(3);  // selecting a row the view has not heard of publishes first
     QCOMPARE(view.Model().rowCount(), 4);
@@ -89,7 +91,8 @@ class TestFileListView : public QObject {
     QCOMPARE(view.HitTest(5, height * 2 + height / 2), std::size_t{3});
     QCOMPARE(view.HitTest(5, -5), std::size_t{0});
     view.EnsureVisible(20);
-    QCOMPARE(view.HitTest(5, view.visualRect(view.Model().index(19, 0)).center().y()), std::size_t{20});
+    QCOMPARE(view.HitTest(5, view.visualRect(view.Model().index(19, 0)).center().y()),
+             std::size_t{20});
   }
 
   // Two long paths that differ only in their file names must not look the

@@ -80,7 +80,8 @@ class TestFolderDialogs : public QObject {
 
   void chooserGivesTheRootAsASingleSeparator() {
     platform::qt::QtDialogs dialogs(&m_owner);
-    WhenModalShows<QFileDialog>([](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); });
+    WhenModalShows<QFileDialog>(
+        [](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); });
     QCOMPARE(dialogs.BrowseForFolder("Please select folder:", "/"), std::string("/"));
   }
 

@@ -60,7 +60,9 @@ class WindowFixture {
   std::string ProgramFolder() const { return PathBytes(m_programFolder->path()); }
   QString ProgramFile(const QString& relative) const { return m_programFolder->filePath(relative); }
   // The run journals' folder, inside a temporary folder of its own.
-  std::string JournalFolder() const { return PathBytes(m_journalFolder->filePath(QStringLiteral("journal"))); }
+  std::string JournalFolder() const {
+    return PathBytes(m_journalFolder->filePath(QStringLiteral("journal")));
+  }
 
   app::Form1Options Options(Plug plug = {}) {
     app::Form1Options options;

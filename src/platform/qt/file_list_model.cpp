@@ -85,7 +85,8 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.column() != 0 || static_cast<std::size_t>(index.row()) >= m_published) {
+  if (!index.isValid() || index.column() != 0 ||
+      static_cast<std::size_t>(index.row()) >= m_published) {
     return {};
   }
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
