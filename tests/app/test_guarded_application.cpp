@@ -1,4 +1,4 @@
-#include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <stdexcept>
 
@@ -33,7 +33,9 @@ class TestGuardedApplication : public QObject {
   }
 
   // A failure no handler caught is shown, and the program goes on: the same
-  // button works again afterwards.
+  // object handles its next event, and that failure is shown too. (Thrown
+  // from an object's own event handler: Qt's widget code that a click passes
+  // through is not built to be unwound and would leak its event objects.)
   void anUncaughtFailureIsShownAndTheProgramGoesOn_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("description");
@@ -47,19 +49,23 @@ class TestGuardedApplication : public QObject {
   void anUncaughtFailureIsShownAndTheProgramGoesOn() {
     QFETCH(QString, kind);
     QFETCH(QString, description);
-    QPushButton button(QStringLiteral("Start Renaming"));
-    button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
-    int clicks = 0;
-    connect(&button, &QPushButton::clicked, [&] {
-      ++clicks;
-      Throw(kind);
-    });
+    struct Thrower : QObject {
+      QString kind;
+      int handled = 0;
+      bool event(QEvent*) override {
+        ++handled;
+        Throw(kind);
+        return true;
+      }
+    } thrower;
+    thrower.kind = kind;
 
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::mouseClick(&button, Qt::LeftButton);
+    for (int i = 0; i < 2; ++i) {
+      QEvent event(QEvent::User);
+      QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);
+    }
 
-    QCOMPARE(clicks, 2);
+    QCOMPARE(thrower.handled, 2);
     QCOMPARE(m_dialogs.messages.size(), std::size_t{2});
     const auto& message = m_dialogs.messages.front();
     QVERIFY(message.text.starts_with(description.toStdString() +
