@@ -247,7 +247,11 @@ int RunBatch(const batch::BatchRequest& request) {
   });
   console::ConsoleStreams streams;
   streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
-  files.BeginRun();
+  // The paths stay as given, for the lines the run prints; the journal
+  // needs them from the root, since --undo may start in another folder.
+  std::error_code noFolder;
+  const std::filesystem::path here = std::filesystem::current_path(noFolder);
+  files.BeginRun(noFolder ? std::string() : here.native());
   const int status = console::RunBatchCommand(request, files, streams);
   files.EndRun();
   return status;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "journal/journal_format.h"
@@ -54,7 +55,8 @@ JournalingFileSystem::JournalingFileSystem(platform::FileSystem& files,
 
 JournalingFileSystem::~JournalingFileSystem() = default;
 
-void JournalingFileSystem::BeginRun() {
+void JournalingFileSystem::BeginRun(std::string workingFolder) {
+  m_workingFolder = std::move(workingFolder);
   m_file.reset();
   m_pending.clear();
   m_recorded = 0;
@@ -82,13 +84,13 @@ void JournalingFileSystem::RenameNoting(const std::string& from, const std::stri
     m_files.RenameNoting(from, to, notice);
     return;
   }
-  AppendRename(m_pending, from, to);
+  AppendRename(m_pending, Recorded(from), Recorded(to));
   WritePending(m_now() - m_lastSync >= kSyncInterval);
   if (m_state == State::Recording) ++m_recorded;
   try {
     m_files.RenameNoting(from, to, [&](const std::string& temporary) {
       if (m_state == State::Recording) {
-        AppendTemporary(m_pending, temporary);
+        AppendTemporary(m_pending, Recorded(temporary));
         WritePending(false);
       }
       if (notice) notice(temporary);
@@ -99,6 +101,13 @@ void JournalingFileSystem::RenameNoting(const std::string& from, const std::stri
     if (m_state == State::Recording) AppendMark(m_pending, RecordKind::Failed);
     throw;
   }
+}
+
+std::string JournalingFileSystem::Recorded(const std::string& path) const {
+  if (m_workingFolder.empty() || path.starts_with('/')) return path;
+  std::string whole = m_workingFolder;
+  if (!whole.ends_with('/')) whole += '/';
+  return whole + path;
 }
 
 void JournalingFileSystem::Open() {

@@ -35,7 +35,10 @@ class JournalingFileSystem : public platform::FileSystem {
                        std::function<Clock::time_point()> now = Clock::now);
   ~JournalingFileSystem() override;
 
-  void BeginRun();
+  // A relative name given to Rename is meant from `workingFolder`; the
+  // journal records it from there, so that undo finds the file whichever
+  // folder it is started in.
+  void BeginRun(std::string workingFolder = {});
   // Writes the end of the run and puts the journal on the disk.
   void EndRun();
 
@@ -71,6 +74,7 @@ class JournalingFileSystem : public platform::FileSystem {
   void Open();
   void WritePending(bool sync);
   void GiveUp(const std::exception& error);
+  std::string Recorded(const std::string& path) const;
 
   platform::FileSystem& m_files;
   platform::JournalStore& m_store;
@@ -81,6 +85,7 @@ class JournalingFileSystem : public platform::FileSystem {
   State m_state = State::Idle;
   std::unique_ptr<platform::JournalFile> m_file;
   std::string m_name;
+  std::string m_workingFolder;
   std::size_t m_recorded = 0;  // renames whose record reached the journal
   std::string m_pending;
   Clock::time_point m_lastSync;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <initializer_list>
@@ -187,6 +188,38 @@ class TestInstall : public QObject {
     QFile manual(Installed("share/man/man1/tessaline-works.1"));
     QVERIFY(manual.open(QIODevice::ReadOnly));
     QVERIFY(manual.readLine().startsWith(".TH TESSALINE\\-WORKS 1 "));
+
+    // Every option of the installed program's help, with the name of its
+    // value, is explained in the manual.
+    QProcess help;
+    help.start(Installed("bin/tessaline-works"), {QStringLiteral("--help")});
+    QVERIFY(help.waitForFinished(60000));
+    QCOMPARE(help.exitCode(), 0);
+    const QString helpText = QString::fromUtf8(help.readAllStandardOutput());
+    manual.seek(0);
+    // The manual's roff writes each hyphen of an option as "\-".
+    const QString manualText =
+        QString::fromUtf8(manual.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    static const QRegularExpression option(
+        QStringLiteral("^  (?:(-\\w), )?(--[a-z-]+)(?: <(\\w+)>)?"),
+        QRegularExpression::MultilineOption);
+    int options = 0;
+    for (auto match = option.globalMatch(helpText); match.hasNext(); ++options) {
+      const QRegularExpressionMatch found = match.next();
+      const QString shortName = found.captured(1);
+      const QString name = found.captured(2);
+      const QString value = found.captured(3);
+      QString entry;
+      if (!shortName.isEmpty()) {
+        entry = QStringLiteral("\n.BR %1 \", \" %2\n").arg(shortName, name);
+      } else if (!value.isEmpty()) {
+        entry = QStringLiteral("\n.BI %1 \" %2\"\n").arg(name, value);
+      } else {
+        entry = QStringLiteral("\n.B %1\n").arg(name);
+      }
+      QVERIFY2(manualText.contains(entry), qPrintable(entry));
+    }
+    QCOMPARE(options, 7);
 
     // KDE 6 runs only service menus that are executable.
     const QString menuPath =

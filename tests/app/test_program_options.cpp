@@ -226,18 +226,20 @@ class TestProgramOptions : public QObject {
     QCOMPARE(Tree(Top()), before);
   }
 
+  // The run is given relative paths; the undo starts in another folder and
+  // still finds every file.
   void aBatchRunIsUndoneFromTheCommandLine() {
     MakeFiles();
     const Strings before = Tree(Top());
     QCOMPARE(Run({"--to", "csv", "a.txt", "two\nlines.txt", "tree"}, m_data->path()).exitCode, 0);
     QVERIFY(Tree(Top()) != before);
 
-    const Result undo = Run({"--undo"}, m_data->path());
+    const Result undo = Run({"--undo"}, m_state->path());
     QCOMPARE(undo.exitCode, 0);
     QCOMPARE(undo.err, std::string());
     QCOMPARE(Tree(Top()), before);
 
-    const Result again = Run({"--undo"}, m_data->path());
+    const Result again = Run({"--undo"}, m_state->path());
     QCOMPARE(again.exitCode, 1);
     QCOMPARE(FirstLine(again.err), std::string("There is no run to undo."));
   }

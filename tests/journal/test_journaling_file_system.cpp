@@ -10,6 +10,8 @@ using namespace tessaline;
 using journal::JournalEntry;
 using Clock = journal::JournalingFileSystem::Clock;
 
+Q_DECLARE_METATYPE(tessaline::journal::JournalEntry)
+
 namespace {
 
 // The fake file system, checking at each rename what the journal held at
@@ -155,6 +157,44 @@ class TestJournalingFileSystem : public QObject {
     QCOMPARE(journal.entries.size(), std::size_t{1});
     QVERIFY(!journal.entries.front().failed);
     QVERIFY(journal.finished);
+  }
+
+  // Relative names are recorded from the run's working folder, the
+  // temporary name of a change of case too; names from the root stay.
+  void relativeNamesAreRecordedFromTheWorkingFolder_data() {
+    QTest::addColumn<std::string>("workingFolder");
+    QTest::addColumn<std::string>("from");
+    QTest::addColumn<JournalEntry>("recorded");
+    const JournalEntry fromRoot{"/w/d/a.txt", "/w/d/a.csv", "/w/d/a.txt.tessaline-case-1", false,
+                                false};
+    QTest::newRow("relative/plain folder")
+        << std::string("/w") << std::string("d/a.txt") << fromRoot;
+    QTest::newRow("relative/folder ending in a slash")
+        << std::string("/w/") << std::string("d/a.txt") << fromRoot;
+    QTest::newRow("absolute/kept")
+        << std::string("/elsewhere") << std::string("/w/d/a.txt") << fromRoot;
+    QTest::newRow("no folder/kept as given")
+        << std::string() << std::string("d/a.txt")
+        << JournalEntry{"d/a.txt", "d/a.csv", "d/a.txt.tessaline-case-1", false, false};
+  }
+  void relativeNamesAreRecordedFromTheWorkingFolder() {
+    QFETCH(std::string, workingFolder);
+    QFETCH(std::string, from);
+    QFETCH(JournalEntry, recorded);
+    struct ThroughTemporary : fakes::FakeFileSystem {
+      void RenameNoting(const std::string& from, const std::string&,
+                        const platform::TemporaryNameNotice& notice) override {
+        notice(from + ".tessaline-case-1");
+      }
+    } files;
+    fakes::FakeJournalStore store;
+    journal::JournalingFileSystem journaling(files, store, [](const std::string&) {});
+    journaling.BeginRun(workingFolder);
+    journaling.Rename(from, from.substr(0, from.size() - 3) + "csv");
+    journaling.EndRun();
+    const journal::Journal journal = journal::ReadJournal(store.files.begin()->second);
+    QCOMPARE(journal.entries.size(), std::size_t{1});
+    QVERIFY(journal.entries.front() == recorded);
   }
 
   void renamesOutsideARunPassThrough() {
