@@ -269,8 +269,8 @@ void JournalCost(app::Form1& form, std::size_t files) {
                               s.eventLoop,    s.errorReport, s.list,          s.progressBar,
                               s.newExtension, s.pointer,     s.programFolder, s.applicationTitle};
   };
-  const platform::Services plainServices = with(posix);
-  const platform::Services journalServices = with(journaled);
+  platform::Services plainServices = with(posix);
+  platform::Services journalServices = with(journaled);
 
   const auto run = [&](platform::Services& services, const char* from, const char* to,
                        bool journal) {
