@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/application.h"
 #include "app/form1.h"
 #include "bench/bench_common.h"
 #include "bench/bench_tree.h"
@@ -129,7 +130,8 @@ int main(int argc, char** argv) {
   options.dialogs = &dialogs;
   options.settings = &settings;
   options.programFolder = QFile::encodeName(programFolder.path()).toStdString();
-  app::Form1 form(options);
+  app::RealServices real;
+  app::Form1 form(real.Complete(options));
   form.show();
   QApplication::processEvents();
 

@@ -263,16 +263,16 @@ void JournalCost(app::Form1& form, std::size_t files) {
       QFile::encodeName(root.filePath(QStringLiteral("journal"))).toStdString());
   std::size_t told = 0;
   journal::JournalingFileSystem journaled(posix, store, [&](const std::string&) { ++told; });
-  const platform::Services& s = form.Services();
+  platform::Services& s = form.Services();
   const auto with = [&](platform::FileSystem& renamer) {
     return platform::Services{s.settings,     renamer,       s.dialogs,       s.shell,
                               s.eventLoop,    s.errorReport, s.list,          s.progressBar,
                               s.newExtension, s.pointer,     s.programFolder, s.applicationTitle};
   };
-  const platform::Services plainServices = with(posix);
-  const platform::Services journalServices = with(journaled);
+  platform::Services plainServices = with(posix);
+  platform::Services journalServices = with(journaled);
 
-  const auto run = [&](const platform::Services& services, const char* from, const char* to,
+  const auto run = [&](platform::Services& services, const char* from, const char* to,
                        bool journal) {
     auto& list = *form.ListView1();
     list.Clear();
@@ -319,12 +319,13 @@ int main(int argc, char** argv) {
   options.dialogs = &dialogs;
   options.eventLoop = &loop;
   options.programFolder = QFile::encodeName(home.filePath(QStringLiteral("program"))).toStdString();
-  options.settingsFile =
-      QFile::encodeName(home.filePath(QStringLiteral("config/Quenlark.ini"))).toStdString();
   options.supportAddress = "bench@tessaline.example";
-  options.journalFolder = QFile::encodeName(home.filePath(QStringLiteral("journal"))).toStdString();
+  app::RealServices real;
+  real.settingsFile =
+      QFile::encodeName(home.filePath(QStringLiteral("config/Quenlark.ini"))).toStdString();
+  real.journalFolder = QFile::encodeName(home.filePath(QStringLiteral("journal"))).toStdString();
   QDir().mkpath(home.filePath(QStringLiteral("program")));
-  app::Form1 form(options);
+  app::Form1 form(real.Complete(options));
   form.show();
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
   std::printf("window on %s, accessibility %s\n", qPrintable(QGuiApplication::platformName()),

@@ -80,18 +80,18 @@ int main(int argc, char** argv) {
   fakes::FakeProgressBar progressBar;
   fakes::FakeTextBox newExtension;
   fakes::FakeWindowPointer pointer;
-  const platform::Services services{settings,
-                                    files,
-                                    dialogs,
-                                    shell,
-                                    eventLoop,
-                                    errorReport,
-                                    view,
-                                    progressBar,
-                                    newExtension,
-                                    pointer,
-                                    QFile::encodeName(programFolder.path()).toStdString(),
-                                    "Tessaline"};
+  platform::Services services{settings,
+                              files,
+                              dialogs,
+                              shell,
+                              eventLoop,
+                              errorReport,
+                              view,
+                              progressBar,
+                              newExtension,
+                              pointer,
+                              QFile::encodeName(programFolder.path()).toStdString(),
+                              "Tessaline"};
   samples::SaveSampleList(services);
   start = bench::Clock::now();
   samples::LoadSampleFilesCommand(services);

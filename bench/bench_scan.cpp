@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "app/application.h"
 #include "app/form1.h"
 #include "bench/bench_common.h"
 #include "bench/bench_tree.h"
@@ -264,8 +265,10 @@ int main(int argc, char** argv) {
   TimedEventLoop eventLoop;
   options.eventLoop = &eventLoop;
   options.programFolder = QFile::encodeName(programFolder.path()).toStdString();
-  options.settingsFile =
+  app::RealServices real;
+  real.settingsFile =
       QFile::encodeName(work.filePath(QStringLiteral("settings.ini"))).toStdString();
+  options = real.Complete(options);
   app::Form1 form(options);
   form.show();
   QApplication::processEvents();

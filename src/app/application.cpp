@@ -8,6 +8,12 @@
 #include <QTranslator>
 
 #include "app/user_samples.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_journal_store.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/qt_shell.h"
 
 namespace tessaline::app {
 
@@ -43,6 +49,44 @@ Form1Options OptionsForThisProgram() {
   options.samplesFolder = SamplesFolderFor(options.programFolder,
                                            QFileInfo(programFolder).isWritable(), UserDataHome());
   options.supportAddress = TESSALINE_SUPPORT_ADDRESS;
+  return options;
+}
+
+RealServices::RealServices() = default;
+RealServices::~RealServices() = default;
+
+Form1Options RealServices::Complete(Form1Options options) {
+  if (!options.settings) {
+    const QString file = settingsFile.empty() ? platform::qt::QtSettingsStore::DefaultFilePath()
+                                              : QFile::decodeName(settingsFile.c_str());
+    m_settings =
+        std::make_unique<platform::qt::QtSettingsStore>(file, QStringLiteral("Tessaline Works"));
+    options.settings = m_settings.get();
+  }
+  if (!options.files) {
+    m_files = std::make_unique<platform::posix::PosixFileSystem>();
+    options.files = m_files.get();
+  }
+  if (!options.dialogs) {
+    auto dialogs = std::make_unique<platform::qt::QtDialogs>();
+    // Modal over the window, which does not exist yet.
+    options.dialogOwner = [owner = dialogs.get()](QWidget& window) { owner->SetOwner(&window); };
+    m_dialogs = std::move(dialogs);
+    options.dialogs = m_dialogs.get();
+  }
+  if (!options.shell) {
+    m_shell = std::make_unique<platform::qt::QtShell>();
+    options.shell = m_shell.get();
+  }
+  if (!options.eventLoop) {
+    m_eventLoop = std::make_unique<platform::qt::QtEventLoop>();
+    options.eventLoop = m_eventLoop.get();
+  }
+  if (!options.journal) {
+    m_journal = std::make_unique<platform::posix::PosixJournalStore>(
+        journalFolder.empty() ? platform::posix::DefaultJournalFolder() : journalFolder);
+    options.journal = m_journal.get();
+  }
   return options;
 }
 

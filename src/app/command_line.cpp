@@ -268,7 +268,8 @@ int RunWindow(int argc, char** argv, std::vector<std::string> paths, bool askUnd
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     ConfigureApplication(*application);
   }
-  Form1 form(hooks.windowOptions ? hooks.windowOptions() : OptionsForThisProgram());
+  RealServices real;
+  Form1 form(hooks.windowOptions ? hooks.windowOptions() : real.Complete(OptionsForThisProgram()));
   form.show();
   // Once the event loop runs, so the window is up and painting while the
   // paths are taken, just as when they are dropped on it.

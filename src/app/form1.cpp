@@ -18,14 +18,8 @@
 #include "filelist/list_handlers.h"
 #include "filelist/new_extension.h"
 #include "journal/journaling_file_system.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/posix_journal_store.h"
 #include "platform/qt/picture_file.h"
 #include "platform/qt/push_button_control.h"
-#include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_event_loop.h"
-#include "platform/qt/qt_settings_store.h"
-#include "platform/qt/qt_shell.h"
 #include "platform/steps.h"
 #include "rename/rename_run.h"
 #include "rename/undo_last_run.h"
@@ -157,48 +151,15 @@ void Form1::BuildControls() {
 }
 
 void Form1::BuildServices() {
-  platform::SettingsStore* settings = m_options.settings;
-  if (!settings) {
-    const QString file = m_options.settingsFile.empty()
-                             ? platform::qt::QtSettingsStore::DefaultFilePath()
-                             : QFile::decodeName(m_options.settingsFile.c_str());
-    m_ownSettings =
-        std::make_unique<platform::qt::QtSettingsStore>(file, QStringLiteral("Tessaline Works"));
-    settings = m_ownSettings.get();
-  }
+  if (m_options.dialogOwner) m_options.dialogOwner(*this);
   platform::FileSystem* files = m_options.files;
-  if (!files) {
-    m_ownFiles = std::make_unique<platform::posix::PosixFileSystem>();
-    files = m_ownFiles.get();
-  }
-  platform::Dialogs* dialogs = m_options.dialogs;
-  if (!dialogs) {
-    m_ownDialogs = std::make_unique<platform::qt::QtDialogs>(this);
-    dialogs = m_ownDialogs.get();
-  }
-  platform::Shell* shell = m_options.shell;
-  if (!shell) {
-    m_ownShell = std::make_unique<platform::qt::QtShell>();
-    shell = m_ownShell.get();
-  }
-  platform::EventLoop* eventLoop = m_options.eventLoop;
-  if (!eventLoop) {
-    m_ownEventLoop = std::make_unique<platform::qt::QtEventLoop>();
-    eventLoop = m_ownEventLoop.get();
-  }
-  m_errorReport = std::make_unique<platform::ErrorReport>(*dialogs, m_options.supportAddress);
+  platform::Dialogs& dialogs = *m_options.dialogs;
+  m_errorReport = std::make_unique<platform::ErrorReport>(dialogs, m_options.supportAddress);
 
   // Renames go through the journal, which records them only during a run.
-  platform::JournalStore* journal = m_options.journal;
-  if (!journal) {
-    m_ownJournal = std::make_unique<platform::posix::PosixJournalStore>(
-        m_options.journalFolder.empty() ? platform::posix::DefaultJournalFolder()
-                                        : m_options.journalFolder);
-    journal = m_ownJournal.get();
-  }
   m_unjournaledFiles = files;
   m_journaling = std::make_unique<journal::JournalingFileSystem>(
-      *files, *journal, [this](const std::string& message) {
+      *files, *m_options.journal, [this](const std::string& message) {
         m_services->dialogs.ShowMessage(message, m_services->applicationTitle,
                                         platform::MessageButtons::Ok, platform::MessageIcon::None);
       });
@@ -216,10 +177,10 @@ void Form1::BuildServices() {
     list->ApplyWindowPointer(value, shape);
   });
 
-  m_services = std::make_unique<platform::Services>(
-      platform::Services{*settings, *files, *dialogs, *shell, *eventLoop, *m_errorReport,
-                         *m_listView1, *m_progressBar1, *m_text1, *m_pointer,
-                         m_options.programFolder, std::string(), m_options.samplesFolder});
+  m_services = std::make_unique<platform::Services>(platform::Services{
+      *m_options.settings, *files, dialogs, *m_options.shell, *m_options.eventLoop, *m_errorReport,
+      *m_listView1, *m_progressBar1, *m_text1, *m_pointer, m_options.programFolder, std::string(),
+      m_options.samplesFolder});
 }
 
 void Form1::WireListEvents() {
@@ -239,8 +200,8 @@ void Form1::WireListEvents() {
 }
 
 void Form1::WireUndo() {
-  platform::JournalStore& journal = m_ownJournal ? *m_ownJournal : *m_options.journal;
-  m_undoLastRun = std::make_unique<rename::UndoLastRun>(*m_services, *m_unjournaledFiles, journal);
+  m_undoLastRun =
+      std::make_unique<rename::UndoLastRun>(*m_services, *m_unjournaledFiles, *m_options.journal);
   m_undoLastRunAction = new QAction(QString::fromUtf8(kUndoLastRunCaption), this);
   m_undoLastRunAction->setShortcut(QKeySequence::Undo);
   // The text box keeps Ctrl+Z for its own typing: it claims the key before

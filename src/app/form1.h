@@ -29,22 +29,23 @@ class ListHandlers;
 
 namespace tessaline::app {
 
-// What the main window is built from. Anything left empty gets the real
-// implementation; tests hand in fakes and temporary folders.
+// What the main window is built from. Every service must be given: the
+// program hands in the real ones (RealServices in app/application.h), tests
+// hand in fakes and temporary folders.
 struct Form1Options {
   platform::SettingsStore* settings = nullptr;
   platform::FileSystem* files = nullptr;
   platform::Dialogs* dialogs = nullptr;
   platform::Shell* shell = nullptr;
   platform::EventLoop* eventLoop = nullptr;
+  // Where the journals of rename runs are kept.
+  platform::JournalStore* journal = nullptr;
   std::string programFolder;  // no trailing separator
   std::string samplesFolder;  // empty: the Samples folder beside the program
-  std::string settingsFile;   // empty: the user's own settings file
   std::string supportAddress;
-  // Where the journals of rename runs are kept: `journal` when given, else
-  // the folder `journalFolder`, else the user's own journal folder.
-  platform::JournalStore* journal = nullptr;
-  std::string journalFolder;
+  // Told the window once it exists, before start-up can show anything, so
+  // that dialogs stand modal over it.
+  std::function<void(QWidget& window)> dialogOwner;
   // Closing the window ends the process at once, even from inside a yield.
   std::function<void()> endProcess;
 };
@@ -58,7 +59,6 @@ class Form1 : public QWidget {
   explicit Form1(Form1Options options);
   ~Form1() override;
 
-  const platform::Services& Services() const { return *m_services; }
   platform::Services& Services() { return *m_services; }
 
   platform::qt::FileListView* ListView1() const { return m_listView1; }
@@ -96,13 +96,7 @@ class Form1 : public QWidget {
   void CenterOnScreen();
 
   Form1Options m_options;
-  std::unique_ptr<platform::SettingsStore> m_ownSettings;
-  std::unique_ptr<platform::FileSystem> m_ownFiles;
-  std::unique_ptr<platform::Dialogs> m_ownDialogs;
-  std::unique_ptr<platform::Shell> m_ownShell;
-  std::unique_ptr<platform::EventLoop> m_ownEventLoop;
   std::unique_ptr<platform::ErrorReport> m_errorReport;
-  std::unique_ptr<platform::JournalStore> m_ownJournal;
   std::unique_ptr<journal::JournalingFileSystem> m_journaling;
   platform::FileSystem* m_unjournaledFiles = nullptr;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;

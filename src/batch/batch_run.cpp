@@ -27,7 +27,7 @@ std::string Description(const std::exception_ptr& failure) {
 }
 
 // The walk Add All Files In Folder makes, with the filter as its answer.
-void AddFolderTree(const platform::Services& services, const std::string& folder,
+void AddFolderTree(platform::Services& services, const std::string& folder,
                    const std::string& pattern, BatchObserver& observer, BatchSummary& summary) {
   std::vector<std::string> folders{folder + kSeparator};
   scan::GetSubDirectories2016(services, folders, true);
@@ -55,7 +55,7 @@ void AddFolderTree(const platform::Services& services, const std::string& folder
 
 }  // namespace
 
-void ListNamedFiles(const platform::Services& services, const BatchRequest& request,
+void ListNamedFiles(platform::Services& services, const BatchRequest& request,
                     BatchObserver& observer, BatchSummary& summary) {
   const std::string pattern = "*." + request.filter;
   for (const std::string& path : request.paths) {
@@ -75,7 +75,7 @@ void ListNamedFiles(const platform::Services& services, const BatchRequest& requ
   }
 }
 
-void RenameListedFiles(const platform::Services& services, const BatchRequest& request,
+void RenameListedFiles(platform::Services& services, const BatchRequest& request,
                        BatchObserver& observer, BatchSummary& summary) {
   const std::size_t total = services.list.RowCount();
   std::vector<std::string> paths;
@@ -113,7 +113,7 @@ void RenameListedFiles(const platform::Services& services, const BatchRequest& r
   }
 }
 
-BatchSummary RunBatch(const platform::Services& services, const BatchRequest& request,
+BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
                       BatchObserver& observer) {
   BatchSummary summary;
   ListNamedFiles(services, request, observer, summary);

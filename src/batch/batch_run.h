@@ -42,17 +42,17 @@ class BatchObserver {
 // taken as named, a named folder gives the admitted files of its whole tree.
 // A path that cannot be read is reported to the observer and counted as
 // failed.
-void ListNamedFiles(const platform::Services& services, const BatchRequest& request,
+void ListNamedFiles(platform::Services& services, const BatchRequest& request,
                     BatchObserver& observer, BatchSummary& summary);
 
 // Gives every listed file the new extension through `services.files`, which
 // never replaces a file. The plan is checked first (see PlanRenames); a dry
 // run checks it and reports what would happen without touching a file.
-void RenameListedFiles(const platform::Services& services, const BatchRequest& request,
+void RenameListedFiles(platform::Services& services, const BatchRequest& request,
                        BatchObserver& observer, BatchSummary& summary);
 
 // Both of the above, one after the other.
-BatchSummary RunBatch(const platform::Services& services, const BatchRequest& request,
+BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
                       BatchObserver& observer);
 
 }  // namespace tessaline::batch

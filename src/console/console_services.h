@@ -21,7 +21,7 @@ class ConsoleServices {
   ConsoleServices(const ConsoleServices&) = delete;
   ConsoleServices& operator=(const ConsoleServices&) = delete;
 
-  const platform::Services& Services() const { return *m_services; }
+  platform::Services& Services() { return *m_services; }
 
  private:
   struct Parts;

@@ -23,7 +23,7 @@ std::vector<std::string> SplitAtNul(const std::string& text) {
 
 }  // namespace
 
-void AddFilesCommand(const platform::Services& services) {
+void AddFilesCommand(platform::Services& services) {
   platform::Steps steps(services.errorReport, kAddFilesLocation);
   platform::OpenFileDialogSettings dialog;
   dialog.maxFileSize = kAddFilesMaxFileSize;

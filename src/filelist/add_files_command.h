@@ -17,6 +17,6 @@ inline constexpr std::string_view kTooManyFiles =
 
 // "Add File(s)": the files chosen in the file-open dialog become rows, in the
 // dialog's order.
-void AddFilesCommand(const platform::Services& services);
+void AddFilesCommand(platform::Services& services);
 
 }  // namespace tessaline::filelist

@@ -5,6 +5,6 @@
 namespace tessaline::filelist {
 
 // "Clear List": empties the list at once, unless the window is busy.
-void ClearFileList(const platform::Services& services);
+void ClearFileList(platform::Services& services);
 
 }  // namespace tessaline::filelist

@@ -27,7 +27,7 @@ std::size_t SwapRowTexts(platform::FileListControl& list, std::size_t dragItem,
 
 class ListHandlers {
  public:
-  explicit ListHandlers(const platform::Services& services) : m_services(services) {}
+  explicit ListHandlers(platform::Services& services) : m_services(services) {}
 
   // A button went down anywhere over the list's rows area.
   void MouseDown();
@@ -49,7 +49,7 @@ class ListHandlers {
   void RemoveSelectedRowKeepingDragItem();
   void ScrollPast(std::size_t hoverItem);
 
-  const platform::Services& m_services;
+  platform::Services& m_services;
   bool m_dragActive = false;
   std::size_t m_dragItem = 0;
   std::size_t m_hoverItem = 0;

@@ -22,7 +22,7 @@ class RunningFlag {
 void RenameRun::Start() {
   if (m_running) return;
   const RunningFlag running(m_running);
-  const platform::Services& services = m_services;
+  platform::Services& services = m_services;
   platform::Steps steps(services.errorReport, kRenameLocation);
 
   if (steps.Test(102, [&] { return services.list.RowCount() == 0; })) {
@@ -52,7 +52,7 @@ void RenameRun::Start() {
 }
 
 void RenameRun::RenameRow(platform::Steps& steps, std::size_t row) {
-  const platform::Services& services = m_services;
+  platform::Services& services = m_services;
   std::string path;
   steps.Do(108, [&] { path = services.list.RowText(row); });
   steps.Do(106, [&] {

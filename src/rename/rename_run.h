@@ -18,7 +18,7 @@ inline constexpr std::string_view kProgressBarRestText = "Progress Bar";
 // turn of the event loop. The rows keep their old paths.
 class RenameRun {
  public:
-  explicit RenameRun(const platform::Services& services) : m_services(services) {}
+  explicit RenameRun(platform::Services& services) : m_services(services) {}
 
   // Does nothing while a run is under way: a click during a row's yield would
   // otherwise start a second run over the same rows inside the first.
@@ -29,7 +29,7 @@ class RenameRun {
  private:
   void RenameRow(platform::Steps& steps, std::size_t row);
 
-  const platform::Services& m_services;
+  platform::Services& m_services;
   bool m_running = false;
 };
 

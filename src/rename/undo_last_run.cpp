@@ -21,7 +21,7 @@ void UndoLastRun::Start() {
     ~Clear() { flag = false; }
   } clear{m_running};
 
-  const platform::Services& services = m_services;
+  platform::Services& services = m_services;
   platform::Steps steps(services.errorReport, kUndoLocation);
   const auto tell = [&](std::string_view text, platform::MessageButtons buttons) {
     return services.dialogs.ShowMessage(std::string(text), services.applicationTitle, buttons,

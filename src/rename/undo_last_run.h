@@ -23,7 +23,7 @@ std::string UndoQuestion(std::size_t files);
 class UndoLastRun {
  public:
   // `files` renames without a journal: an undo is not a run of its own.
-  UndoLastRun(const platform::Services& services, platform::FileSystem& files,
+  UndoLastRun(platform::Services& services, platform::FileSystem& files,
               platform::JournalStore& journals)
       : m_services(services), m_files(files), m_journals(journals) {}
 
@@ -33,7 +33,7 @@ class UndoLastRun {
   bool Running() const { return m_running; }
 
  private:
-  const platform::Services& m_services;
+  platform::Services& m_services;
   platform::FileSystem& m_files;
   platform::JournalStore& m_journals;
   bool m_running = false;

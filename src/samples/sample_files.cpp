@@ -53,7 +53,7 @@ bool IsInSamplesFolder(std::string_view entry, std::string_view folder) {
 
 }  // namespace
 
-std::string SampleList(const platform::Services& services) {
+std::string SampleList(platform::Services& services) {
   const std::string folder = SamplesFolder(services);
   const std::vector<std::string> names = scan::ListFilesInFolder(services.files, folder, "*.*");
   std::string list;
@@ -67,13 +67,13 @@ std::string SampleList(const platform::Services& services) {
   return list;
 }
 
-void SaveSampleList(const platform::Services& services) {
+void SaveSampleList(platform::Services& services) {
   const std::string scrambled =
       ScrambleText(SampleList(services), kScrambleKey, services.eventLoop);
   platform::WriteSetting(services.settings, kSnapshotKey, scrambled);
 }
 
-void AddSampleFiles(const platform::Services& services) {
+void AddSampleFiles(platform::Services& services) {
   const std::optional<std::string> stored = services.settings.Read(kSnapshotKey);
   const std::string list =
       stored ? UnscrambleText(*stored, kScrambleKey, services.eventLoop) : SampleList(services);
@@ -94,7 +94,7 @@ void AddSampleFiles(const platform::Services& services) {
   }
 }
 
-void LoadSampleFilesCommand(const platform::Services& services) {
+void LoadSampleFilesCommand(platform::Services& services) {
   platform::Steps steps(services.errorReport, kLocation);
   steps.Do(100, [&] { AddSampleFiles(services); });
   steps.Do(110, [&] { services.newExtension.SetText(std::string(kSampleExtension)); });

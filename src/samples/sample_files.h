@@ -18,20 +18,20 @@ inline constexpr std::string_view kOpenSamplesFolderQuestion =
 // unless Services names another), joined with "|"; the empty text when the
 // folder is empty or missing. A name holding "|" is left out: the list
 // could not give it back whole.
-std::string SampleList(const platform::Services& services);
+std::string SampleList(platform::Services& services);
 
 // Lists the Samples folder and stores the scrambled list under "Snapshot".
 // Has no trap of its own: a failure passes to the caller.
-void SaveSampleList(const platform::Services& services);
+void SaveSampleList(platform::Services& services);
 
 // Appends every stored sample that still exists, is not listed yet and lies
 // in the Samples folder (nothing else the stored text may hold), then offers
 // to open the Samples folder. When "Snapshot" is absent (start-up
 // could not store it), the folder is listed afresh instead; the stored value
 // is only ever written by start-up. Has no trap of its own.
-void AddSampleFiles(const platform::Services& services);
+void AddSampleFiles(platform::Services& services);
 
 // "Load Sample/Example Files".
-void LoadSampleFilesCommand(const platform::Services& services);
+void LoadSampleFilesCommand(platform::Services& services);
 
 }  // namespace tessaline::samples

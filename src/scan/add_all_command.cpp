@@ -14,7 +14,7 @@ constexpr std::string_view kLocation = "in Brackwater2021/08/31.Form1.PushButton
 constexpr char kSeparator = '/';
 }  // namespace
 
-void AddAllFilesInFolder(const platform::Services& services) {
+void AddAllFilesInFolder(platform::Services& services) {
   platform::Steps steps(services.errorReport, kLocation);
   platform::SettingsStore& settings = services.settings;
 

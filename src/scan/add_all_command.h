@@ -16,6 +16,6 @@ inline constexpr std::string_view kFolderPrompt = "Please select folder:";
 
 // "Add All Files In Folder": asks for an extension and a folder, then lists
 // every matching file of the folder's whole tree.
-void AddAllFilesInFolder(const platform::Services& services);
+void AddAllFilesInFolder(platform::Services& services);
 
 }  // namespace tessaline::scan

@@ -29,7 +29,7 @@ std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const st
   return names;
 }
 
-void AddFilesOfFolders(const platform::Services& services, const std::vector<std::string>& folders,
+void AddFilesOfFolders(platform::Services& services, const std::vector<std::string>& folders,
                        const std::string& pattern, platform::Steps& steps) {
   // Untrapped, a failure reaches the catches below: the folder or the file
   // that failed is left out. Trapped, the steps have reported it already.
@@ -60,8 +60,8 @@ void AddFilesOfFolders(const platform::Services& services, const std::vector<std
   }
 }
 
-void AddFoundFile(const platform::Services& services, const std::string& folder,
-                  const std::string& name, platform::Steps& steps) {
+void AddFoundFile(platform::Services& services, const std::string& folder, const std::string& name,
+                  platform::Steps& steps) {
   if (!steps.Test(128, [&] { return !name.starts_with('~'); })) return;
   std::string path;
   steps.Do(130, [&] {

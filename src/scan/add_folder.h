@@ -20,7 +20,7 @@ namespace tessaline::scan {
 // found under and this walk has not taken in that folder already; any other
 // linked folder is left out, as if the listing had not found it. Reports its
 // own failures (location "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ").
-void GetSubDirectories2016(const platform::Services& services, std::vector<std::string>& folders,
+void GetSubDirectories2016(platform::Services& services, std::vector<std::string>& folders,
                            bool recurse);
 
 // The bare names of the files of one folder (no sub-folders) that match the
@@ -36,15 +36,15 @@ std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const st
 // word is exactly hidden plus archive (34). `steps` carries the caller's trap:
 // inside "Add All Files In Folder" its steps are reported at lines 128, 130
 // and 134; an untrapped Steps lets failures pass to the caller.
-void AddFoundFile(const platform::Services& services, const std::string& folder,
-                  const std::string& name, platform::Steps& steps);
+void AddFoundFile(platform::Services& services, const std::string& folder, const std::string& name,
+                  platform::Steps& steps);
 
 // The files of every walked folder (each entry ending in "/"), in the
 // folders' order: each folder's files matching `pattern`, in name order
 // (NameOrder), go through AddFoundFile, yielding once per name. In a trapped `steps` (inside "Add
 // All Files In Folder") failures are reported at its lines 120 to 136; untrapped, a folder whose
 // listing fails gives nothing and a file that fails is left out, and the rest still comes.
-void AddFilesOfFolders(const platform::Services& services, const std::vector<std::string>& folders,
+void AddFilesOfFolders(platform::Services& services, const std::vector<std::string>& folders,
                        const std::string& pattern, platform::Steps& steps);
 
 bool IsFolder(platform::FileSystem& files, const std::string& path);

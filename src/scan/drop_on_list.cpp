@@ -12,7 +12,7 @@ namespace {
 constexpr char kSeparator = '/';
 constexpr char kEveryFile[] = "*.*";
 
-void AddFolderTree(const platform::Services& services, const std::string& folder) {
+void AddFolderTree(platform::Services& services, const std::string& folder) {
   std::vector<std::string> walkList{folder + kSeparator};
   GetSubDirectories2016(services, walkList, true);
   // No trap of its own: a failing folder or file fails alone, and the rest
@@ -27,7 +27,7 @@ void AddFolderTree(const platform::Services& services, const std::string& folder
 // failures): whatever fails for one path leaves that path out and the drop
 // goes on. One attribute query tells a folder from a file and, by failing, a
 // path that is gone since the drag began.
-void DropOnList(const platform::Services& services, const std::vector<std::string>& paths) {
+void DropOnList(platform::Services& services, const std::vector<std::string>& paths) {
   for (const std::string& f : paths) {
     try {
       const int attributes = services.files.Attributes(f);

@@ -13,6 +13,6 @@ namespace tessaline::scan {
 // tree, walked as "Add All Files In Folder" walks one. A path that cannot be
 // taken (it vanished, or reading it failed) is left out and the drop goes
 // on; the drop shows nothing of its own and lets no platform failure out.
-void DropOnList(const platform::Services& services, const std::vector<std::string>& paths);
+void DropOnList(platform::Services& services, const std::vector<std::string>& paths);
 
 }  // namespace tessaline::scan

@@ -68,7 +68,7 @@ struct FolderList {
 // twice; every test of a folder still reads the disk afresh.
 class Walker {
  public:
-  explicit Walker(const platform::Services& services) : m_services(services) {}
+  explicit Walker(platform::Services& services) : m_services(services) {}
 
   // The numbered steps of GetSubDirectories2016 over `folders`.
   void Walk(FolderList folders, bool recurse);
@@ -89,7 +89,7 @@ class Walker {
   bool MayFollowLink(const std::string& path, const platform::FolderIdentity& identity,
                      std::size_t self, const IdentitySet& realHere);
 
-  const platform::Services& m_services;
+  platform::Services& m_services;
   std::unique_ptr<platform::FolderProbe> m_probe;
   // Trouble while a folder is opened and listed is no user's business: the
   // folder just contributes what it gave before the trouble.
@@ -265,7 +265,7 @@ bool Walker::MayFollowLink(const std::string& path, const platform::FolderIdenti
 
 }  // namespace
 
-void GetSubDirectories2016(const platform::Services& services, std::vector<std::string>& folders,
+void GetSubDirectories2016(platform::Services& services, std::vector<std::string>& folders,
                            bool recurse) {
   Walker walker(services);
   walker.Walk(FolderList{folders, nullptr}, recurse);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <initializer_list>
 
+#include "app/application.h"
 #include "app/form1.h"
 #include "app/user_samples.h"
 #include "fakes/fake_dialogs.h"
@@ -352,12 +353,13 @@ class TestInstall : public QObject {
     app::Form1Options options;
     options.dialogs = &dialogs;
     options.shell = &shell;
-    options.settingsFile = testsupport::PathBytes(home.SettingsFile());
     options.programFolder = testsupport::PathBytes(m_programFolder);
     options.samplesFolder = app::SamplesFolderFor(options.programFolder, false,
                                                   testsupport::PathBytes(home.DataHome()));
     options.endProcess = [] {};
-    app::Form1 window(options);
+    app::RealServices real;
+    real.settingsFile = testsupport::PathBytes(home.SettingsFile());
+    app::Form1 window(real.Complete(options));
     window.PushButton5_Click();
     QCOMPARE(shell.openedFolders, std::vector<std::string>{testsupport::PathBytes(own)});
     QCOMPARE(window.Text1()->text(), QStringLiteral("csv"));

@@ -57,10 +57,7 @@ class TestSettingsStartUp : public QObject {
       QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
 
-    app::Form1Options options = m_fixture.Options();
-    options.settings = nullptr;
-    options.settingsFile = testsupport::PathBytes(file);
-    app::Form1 form(options);
+    app::Form1 form(m_fixture.Options({.settingsFile = testsupport::PathBytes(file)}));
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 

@@ -34,6 +34,9 @@ void PressRow(fakes::FakeServices& fake, filelist::ListHandlers& handlers, std::
 // Between the two screen heights, where a drag never scrolls.
 constexpr int kQuietScreenY = 330;
 
+// What happened before a move that must not exchange rows.
+enum class Before { ClickThenPressBelowRows, ClickWithoutButton, PressWithNoSelectedRow };
+
 }  // namespace
 
 class TestListHandlers : public QObject {
@@ -138,37 +141,43 @@ class TestListHandlers : public QObject {
     QCOMPARE(handlers.DragItem(), std::size_t{0});
   }
 
-  void pressOutsideAnyRowNeverExchangesWithAnEarlierClick() {
+  // Each way a move can come without a row being dragged.
+  void moveWithoutADraggedRowExchangesNothing_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("over");
+    QTest::newRow("press/below-rows-after-an-earlier-click")
+        << static_cast<int>(Before::ClickThenPressBelowRows) << 4;
+    QTest::newRow("click/without-a-button-down")
+        << static_cast<int>(Before::ClickWithoutButton) << 3;
+    QTest::newRow("click/with-no-selected-row")
+        << static_cast<int>(Before::PressWithNoSelectedRow) << 3;
+  }
+  void moveWithoutADraggedRowExchangesNothing() {
+    QFETCH(int, before);
+    QFETCH(int, over);
+
     fakes::FakeServices fake;
     fake.list.rows = Numbered(5);
     fake.shell.cursor.y = kQuietScreenY;
     filelist::ListHandlers handlers(fake.services);
-    PressRow(fake, handlers, 2);
-    handlers.MouseUp();
-    handlers.MouseDown();  // below the rows: no row is clicked
-    handlers.MouseMove(7, RowY(4));
+    switch (static_cast<Before>(before)) {
+      case Before::ClickThenPressBelowRows:
+        PressRow(fake, handlers, 2);
+        handlers.MouseUp();
+        handlers.MouseDown();  // below the rows: no row is clicked
+        break;
+      case Before::ClickWithoutButton:
+        fake.list.selected = 1;
+        handlers.ItemClick();
+        break;
+      case Before::PressWithNoSelectedRow:
+        handlers.MouseDown();
+        handlers.ItemClick();
+        QCOMPARE(handlers.DragItem(), std::size_t{0});
+        break;
+    }
+    handlers.MouseMove(7, RowY(static_cast<std::size_t>(over)));
     QCOMPARE(fake.list.rows, Numbered(5));
-  }
-
-  void movingWithoutAButtonExchangesNothing() {
-    fakes::FakeServices fake;
-    fake.list.rows = Numbered(4);
-    filelist::ListHandlers handlers(fake.services);
-    fake.list.selected = 1;
-    handlers.ItemClick();
-    handlers.MouseMove(7, RowY(3));
-    QCOMPARE(fake.list.rows, Numbered(4));
-  }
-
-  void clickWithNoSelectedRowDragsNothing() {
-    fakes::FakeServices fake;
-    fake.list.rows = Numbered(4);
-    filelist::ListHandlers handlers(fake.services);
-    handlers.MouseDown();
-    handlers.ItemClick();
-    QCOMPARE(handlers.DragItem(), std::size_t{0});
-    handlers.MouseMove(7, RowY(3));
-    QCOMPARE(fake.list.rows, Numbered(4));
   }
 
   void moveResetsTheWindowPointerUnlessBusyAndDragsEvenWhenBusy() {

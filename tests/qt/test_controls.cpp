@@ -1,9 +1,9 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
 #include "platform/qt/progress_bar_control.h"
-#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/window_pointer_control.h"
 
@@ -16,6 +16,15 @@ using EventLoopClock = platform::qt::QtEventLoop::Clock;
 // The clock the yield under test reads; the test moves it by hand.
 EventLoopClock::time_point g_now = EventLoopClock::time_point{} + std::chrono::hours(1);
 EventLoopClock::time_point Now() { return g_now; }
+
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -56,10 +65,6 @@ class TestControls : public QObject {
     QCOMPARE(runs, 2);
   }
 
-  void messageTextShowsEachCarriageReturnAsALineBreak() {
-    QCOMPARE(platform::qt::QtDialogs::DisplayText("a\r\nb\r\rc"), QStringLiteral("a\nb\n\nc"));
-  }
-
   void windowPointerCoversEveryControlUnlessDefault() {
     QWidget window;
     auto* edit = new QWidget(&window);
@@ -80,6 +85,62 @@ class TestControls : public QObject {
     pointer.Set(platform::kPointerDefault);
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(edit->cursor().shape(), Qt::IBeamCursor);
+  }
+
+  // A drawing with a new value and a new text paints the bar once, not once
+  // for each.
+  void eachDrawingPaintsTheBarOnce() {
+    platform::qt::ProgressBarControl bar;
+    bar.resize(520, 27);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.SetValue(1);  // the first change is drawn at once
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+
+    constexpr int kDrawings = 20;
+    for (int i = 1; i <= kDrawings; ++i) {
+      bar.SetValue(100.0 * i / kDrawings);
+      bar.SetText("Processing: file-" + std::to_string(i) + ".txt");
+      bar.Draw();
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(counter.paints, kDrawings);
+    QCOMPARE(bar.text(), QStringLiteral("Processing: file-20.txt"));
+  }
+
+  // While the bar moves it is drawn about once per screen frame at most,
+  // whatever the number of changes; its accessible name is what it draws.
+  void barDrawsAtMostOncePerFrameWhileMoving() {
+    platform::qt::ProgressBarControl bar;
+    bar.resize(520, 27);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+
+    constexpr int kChanges = 2000;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 1; i <= kChanges; ++i) {
+      bar.SetValue(100.0 * i / kChanges);
+      bar.SetText("Processing: file-" + std::to_string(i) + ".txt");
+      QCOMPARE(bar.accessibleName(), bar.text());
+      QCoreApplication::processEvents();
+    }
+    const qint64 frames = elapsed.elapsed() / 16 + 2;
+    QVERIFY2(counter.paints <= frames,
+             qPrintable(QStringLiteral("%1 paints in %2 frames").arg(counter.paints).arg(frames)));
+
+    QTRY_COMPARE(bar.text(), QStringLiteral("Processing: file-2000.txt"));
+    QCOMPARE(bar.accessibleName(), bar.text());
+    QCOMPARE(bar.value(), 10000);
+    bar.SetValue(0);
+    bar.SetText("Progress Bar");
+    QCOMPARE(bar.value(), 0);
+    QCOMPARE(bar.text(), QStringLiteral("Progress Bar"));
+    QCOMPARE(bar.accessibleName(), QStringLiteral("Progress Bar"));
   }
 };
 

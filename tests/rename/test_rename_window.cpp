@@ -1,12 +1,10 @@
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/form1.h"
-#include "platform/qt/progress_bar_control.h"
 #include "support/test_files.h"
 #include "support/window_fixture.h"
 
@@ -21,15 +19,6 @@ struct Shown {
   std::string text;
   int pointer;
   friend bool operator==(const Shown&, const Shown&) = default;
-};
-
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
 };
 
 }  // namespace
@@ -147,62 +136,6 @@ class TestRenameWindow : public QObject {
     QCOMPARE(FileNames(), (QStringList{QStringLiteral("a.csv"), QStringLiteral("b.csv"),
                                        QStringLiteral("c.csv")}));
     QCOMPARE(Messages(), std::vector<std::string>{"Done."});
-  }
-
-  // A drawing with a new value and a new text paints the bar once, not once
-  // for each.
-  void eachDrawingPaintsTheBarOnce() {
-    platform::qt::ProgressBarControl bar;
-    bar.resize(520, 27);
-    bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    bar.SetValue(1);  // the first change is drawn at once
-    QCoreApplication::processEvents();
-    PaintCounter counter;
-    bar.installEventFilter(&counter);
-
-    constexpr int kDrawings = 20;
-    for (int i = 1; i <= kDrawings; ++i) {
-      bar.SetValue(100.0 * i / kDrawings);
-      bar.SetText("Processing: file-" + std::to_string(i) + ".txt");
-      bar.Draw();
-      QCoreApplication::processEvents();
-    }
-    QCOMPARE(counter.paints, kDrawings);
-    QCOMPARE(bar.text(), QStringLiteral("Processing: file-20.txt"));
-  }
-
-  // While the bar moves it is drawn about once per screen frame at most,
-  // whatever the number of changes; its accessible name is what it draws.
-  void barDrawsAtMostOncePerFrameWhileMoving() {
-    platform::qt::ProgressBarControl bar;
-    bar.resize(520, 27);
-    bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    PaintCounter counter;
-    bar.installEventFilter(&counter);
-
-    constexpr int kChanges = 2000;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    for (int i = 1; i <= kChanges; ++i) {
-      bar.SetValue(100.0 * i / kChanges);
-      bar.SetText("Processing: file-" + std::to_string(i) + ".txt");
-      QCOMPARE(bar.accessibleName(), bar.text());
-      QCoreApplication::processEvents();
-    }
-    const qint64 frames = elapsed.elapsed() / 16 + 2;
-    QVERIFY2(counter.paints <= frames,
-             qPrintable(QStringLiteral("%1 paints in %2 frames").arg(counter.paints).arg(frames)));
-
-    QTRY_COMPARE(bar.text(), QStringLiteral("Processing: file-2000.txt"));
-    QCOMPARE(bar.accessibleName(), bar.text());
-    QCOMPARE(bar.value(), 10000);
-    bar.SetValue(0);
-    bar.SetText("Progress Bar");
-    QCOMPARE(bar.value(), 0);
-    QCOMPARE(bar.text(), QStringLiteral("Progress Bar"));
-    QCOMPARE(bar.accessibleName(), QStringLiteral("Progress Bar"));
   }
 };
 

@@ -164,9 +164,8 @@ class TestUndoWindow : public QObject {
     for (const char* name : {"a.txt", "b.txt"}) {
       QVERIFY(WriteFile(m_files.filePath(QString::fromUtf8(name)), name));
     }
-    app::Form1Options options = m_fixture.Options();
-    options.journalFolder = PathOf("not-a-folder") + "/tessaline-works";
-    app::Form1 form(options);
+    const std::string journalFolder = PathOf("not-a-folder") + "/tessaline-works";
+    app::Form1 form(m_fixture.Options({.journalFolder = journalFolder}));
     for (const char* name : {"a.txt", "b.txt"}) form.ListView1()->AddRow(PathOf(name));
     form.Text1()->SetText("csv");
     bool renamedBeforeTold = true;
@@ -180,7 +179,7 @@ class TestUndoWindow : public QObject {
     const std::vector<std::string> messages = Messages();
     QCOMPARE(messages.size(), std::size_t{2});
     QCOMPARE(messages.front(),
-             "Tessaline Works could not keep a record of this run in " + options.journalFolder +
+             "Tessaline Works could not keep a record of this run in " + journalFolder +
                  " (Not a directory), so the run cannot be undone afterwards. The files are "
                  "renamed all the same.");
     QCOMPARE(m_fixture.dialogs.messages.front().title, std::string("Tessaline"));

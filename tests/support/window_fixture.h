@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/application.h"
 #include "app/form1.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_event_loop.h"
@@ -23,12 +25,17 @@ inline constexpr char kSupportAddress[] = "help@tessaline.example";
 struct Plug {
   bool shell = false;
   bool eventLoop = false;
+  // Given: the real settings store on this file instead of the fake one.
+  std::string settingsFile{};
+  // Given: the run journals' folder instead of the fixture's own.
+  std::string journalFolder{};
 };
 
 // Fake settings and dialogs, the real file system and a program folder of
 // its own in a temporary folder. The shell and the event loop are the real
-// ones unless the test plugs in the fakes. Closing the window is counted
-// instead of ending the process.
+// ones unless the test plugs in the fakes; the journal is the real one in a
+// temporary folder. Closing the window is counted instead of ending the
+// process.
 class WindowFixture {
  public:
   fakes::FakeSettingsStore settings;
@@ -66,19 +73,24 @@ class WindowFixture {
 
   app::Form1Options Options(Plug plug = {}) {
     app::Form1Options options;
-    options.settings = &settings;
+    if (plug.settingsFile.empty()) options.settings = &settings;
     options.dialogs = &dialogs;
     options.files = &files;
     if (plug.shell) options.shell = &shell;
     if (plug.eventLoop) options.eventLoop = &eventLoop;
     options.programFolder = ProgramFolder();
     options.supportAddress = kSupportAddress;
-    options.journalFolder = JournalFolder();
     options.endProcess = [this] { ++endProcessCalls; };
-    return options;
+    // Kept as long as the fixture: a window made from these options may
+    // outlive the next call.
+    app::RealServices& real = *m_real.emplace_back(std::make_unique<app::RealServices>());
+    real.settingsFile = plug.settingsFile;
+    real.journalFolder = plug.journalFolder.empty() ? JournalFolder() : plug.journalFolder;
+    return real.Complete(std::move(options));
   }
 
  private:
+  std::vector<std::unique_ptr<app::RealServices>> m_real;
   std::unique_ptr<QTemporaryDir> m_programFolder;
   std::unique_ptr<QTemporaryDir> m_journalFolder;
 };

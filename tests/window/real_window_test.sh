@@ -31,9 +31,20 @@ unset QT_QPA_PLATFORM
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds; fails when
+# SECONDS pass first.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 
 # Client area and place of a window. (xwininfo, not xdotool: under a
 # reparenting window manager xdotool counts the frame twice.)
@@ -46,6 +57,22 @@ geometry() {
   HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
 }
 
+# The window manager has framed and placed the window: it is viewable and
+# its place and size read the same twice in a row.
+settled() {
+  local before
+  xwininfo -id "$1" | grep -q 'Map State: IsViewable' || return 1
+  xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '=' || return 1
+  geometry "$1"
+  before="$X $Y $WIDTH $HEIGHT"
+  sleep 0.1
+  geometry "$1"
+  [ "$before" = "$X $Y $WIDTH $HEIGHT" ]
+}
+settle() { wait_for 10 settled "$1" || fail "window $1 was not placed"; }
+
+stored_extension_is() { grep -q "^New%20Extension=$1\$" "$settings" 2>/dev/null; }
+
 # A report at start-up stands over the window, which has its place before
 # start-up runs: start once with a skin that is no style sheet. (The report
 # stands a little above the centre, as dialogs do; a report placed before the
@@ -56,15 +83,13 @@ printf '{{' >"$work/program/x/o.cjs"
 app_pid=$!
 report=$(timeout 20 xdotool search --sync --onlyvisible --name '^Application Error$' | head -n 1) ||
   fail "the bad skin was not reported"
-sleep 0.5
-geometry "$report"
+settle "$report"
 report_x=$((X + WIDTH / 2)) report_y=$((Y + HEIGHT / 2))
 import -window root "$shots/start-up-report.png"
 wmctrl -i -c "$report"
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaline Works$' | head -n 1) ||
   fail "the main window did not appear after the report"
-sleep 0.5
-geometry "$window"
+settle "$window"
 echo "start-up report centred at $report_x,$report_y over the window at $X,$Y"
 [ $((report_x - X - WIDTH / 2)) -le 80 ] && [ $((X + WIDTH / 2 - report_x)) -le 80 ] &&
   [ $((report_y - Y - HEIGHT / 2)) -le 80 ] && [ $((Y + HEIGHT / 2 - report_y)) -le 80 ] ||
@@ -82,8 +107,7 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaline Works
 [ "$(xdotool getwindowname "$window")" = "Tessaline Works" ] || fail "caption is not exactly 'Tessaline Works'"
 
 # Client area, and centred on the 1024x768 screen.
-sleep 0.5
-geometry "$window"
+settle "$window"
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 536 ] && [ "$HEIGHT" = 380 ] || fail "client area is ${WIDTH}x${HEIGHT}, not 536x380"
 centre_x=$((X + WIDTH / 2)) centre_y=$((Y + HEIGHT / 2))
@@ -113,33 +137,39 @@ white=255,255,255
 [ "$(pixel 300 230)" != $white ] || fail "Load Sample/Example Files is not at (272,217)"
 [ "$(pixel 14 315)" != $white ] || fail "Start Renaming is not at (8,310)"
 [ "$(pixel 7 358)" = $white ] && [ "$(pixel 8 358)" != $white ] || fail "the progress bar is not at x 8"
-# Type a new extension into the box inside the frame; it is stored at once.
+# Clear List on an empty list shows nothing. Then type a new extension into
+# the box inside the frame; it is stored at once. The program handles the
+# clicks in order, so once the typing is stored any window Clear List opened
+# would be up (and, being modal, would have kept the typing out of the box).
+xdotool mousemove --window "$window" 136 230 click 1
 xdotool mousemove --window "$window" 260 279 click 1
 xdotool type --delay 50 "csv"
-for _ in $(seq 50); do grep -q '^New%20Extension=csv$' "$settings" 2>/dev/null && break; sleep 0.1; done
-grep -q '^New%20Extension=csv$' "$settings" || fail "typed extension was not stored: $(cat "$settings" 2>/dev/null)"
-import -window root "$shots/typed-extension.png"
-
-# Clear List on an empty list shows nothing: no second window appears.
-xdotool mousemove --window "$window" 136 230 click 1
-sleep 0.5
+wait_for 10 stored_extension_is csv ||
+  fail "typed extension was not stored (or Clear List opened a window): $(cat "$settings" 2>/dev/null)"
 [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" = 1 ] || fail "Clear List opened a window"
+import -window root "$shots/typed-extension.png"
 
 # Closing the window ends the process at once.
 wmctrl -i -c "$window"
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "process still runs after the window closed"; fi
+not_running() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for 5 not_running || fail "process still runs after the window closed"
 wait "$app_pid" || fail "program exited with status $?"
 app_pid=
 
-# The box shows the stored text again at the next start.
+# The box shows the stored text again at the next start: a letter typed at
+# its end is stored after that text.
 "$work/program/tessaline-works" &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaline Works$' | head -n 1) ||
   fail "the main window did not reappear"
-sleep 0.5
+settle "$window"
 import -window root "$shots/restarted.png"
+xdotool mousemove --window "$window" 260 279 click 1
+xdotool key End
+xdotool type --delay 50 "x"
+wait_for 10 stored_extension_is csvx ||
+  fail "the restarted box did not hold the stored extension: $(cat "$settings" 2>/dev/null)"
 wmctrl -i -c "$window"
-wait "$app_pid"
+wait "$app_pid" || fail "program exited with status $?"
 app_pid=
 echo "real window: all checks passed; screenshots in $shots"
