@@ -129,4 +129,36 @@ void PosixFileSystem::ListOpenableFiles(const std::string& folder, const std::st
                       });
 }
 
+// The word's bits as AttributeWord sets them, from what the listing knows:
+// the name tells "hidden"; a file that opens is never a folder, so it always
+// carries "archive"; the entry's type tells "alias" except where it is
+// unknown; and the state followed for a link or an unknown type tells
+// "read-only", which for a plain file only a look at the file itself can.
+void PosixFileSystem::ListOpenableFilesWithBounds(
+    const std::string& folder, const std::string& pattern,
+    const std::function<void(const std::string&, AttributeBounds)>& visit) {
+  ForEachMatchingFile(folder, pattern,
+                      [&](const dirent& entry, const std::string& name, const struct stat* target) {
+                        AttributeBounds bounds;
+                        bounds.surely = kAttrArchive;
+                        if (name.starts_with('.')) bounds.surely |= kAttrHidden;
+                        bounds.maybe = bounds.surely;
+                        if (!MayBeFolder(entry)) {
+                          if (entry.d_type != DT_REG) return;
+                          bounds.maybe |= kAttrReadOnly;
+                        } else {
+                          if (!target || !S_ISREG(target->st_mode)) return;
+                          if ((target->st_mode & S_IWUSR) == 0) bounds.surely |= kAttrReadOnly;
+                          bounds.maybe = bounds.surely;
+                          if (entry.d_type == DT_LNK) {
+                            bounds.surely |= kAttrAlias;
+                            bounds.maybe |= kAttrAlias;
+                          } else {
+                            bounds.maybe |= kAttrAlias;
+                          }
+                        }
+                        visit(name, bounds);
+                      });
+}
+
 }  // namespace tessaline::platform::posix
