@@ -64,6 +64,10 @@ class JournalingFileSystem : public platform::FileSystem {
                          const std::function<void(const std::string&)>& visit) override {
     m_files.ListOpenableFiles(folder, pattern, visit);
   }
+  void ListEntryNames(const std::string& folder,
+                      const std::function<void(const std::string&)>& visit) override {
+    m_files.ListEntryNames(folder, visit);
+  }
   void ListOpenableFilesWithBounds(
       const std::string& folder, const std::string& pattern,
       const std::function<void(const std::string&, platform::AttributeBounds)>& visit) override {

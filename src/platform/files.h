@@ -142,6 +142,17 @@ class FileSystem {
     });
   }
 
+  // Calls `visit` with the name of every entry of `folder` but "." and "..",
+  // files, folders and anything else alike, in the platform's order. Fails
+  // when the folder cannot be listed; the names visited before a failure
+  // stay visited. A platform that can spell every name gives each exactly as
+  // it is; this one gives what ListFiles and ListSubFolders give.
+  virtual void ListEntryNames(const std::string& folder,
+                              const std::function<void(const std::string&)>& visit) {
+    ListFiles(folder, "*", visit);
+    ListSubFolders(folder, [&](const SubFolder& sub) { visit(sub.name); });
+  }
+
   // ListOpenableFiles, each name with the bounds of its attribute word as far
   // as the listing itself tells them, so that a caller who only needs to rule
   // a word out asks OpenableFileAttributes only where the bounds do not. A

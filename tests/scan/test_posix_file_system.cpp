@@ -109,6 +109,7 @@ class TestPosixFileSystem : public QObject {
     ::chmod(At("readonly-folder").c_str(), 0755);
     ::unlink(At("twins/real\xff.txt").c_str());
     ::unlink(At("twins/link\xff.txt").c_str());
+    ::unlink(At("kinds/odd\xff.txt").c_str());
   }
 
   void attributeWord_data() {
@@ -319,6 +320,44 @@ class TestPosixFileSystem : public QObject {
     m_files.FileSystem::ListOpenableFiles(m_root + folder, pattern,
                                           [&](const std::string& name) { tested.push_back(name); });
     QCOMPARE(listed, tested);
+  }
+
+  // Every entry by its own bytes, whatever it is, and nothing followed.
+  void entryNamesAreEveryEntrySpeltExactly_data() {
+    QTest::addColumn<std::string>("folder");
+    QTest::addColumn<Names>("names");
+    QTest::newRow("kinds/every kind")
+        << std::string("kinds")
+        << Names{"broken-link", "fifo", "file.txt", "folder", "link-to-folder", "odd\xff.txt"};
+    QTest::newRow("kinds/trailing separator")
+        << std::string("kinds/")
+        << Names{"broken-link", "fifo", "file.txt", "folder", "link-to-folder", "odd\xff.txt"};
+    QTest::newRow("twins/not UTF-8 beside its stand-in")
+        << std::string("twins") << Names{"link\xff.txt", "real?.txt", "real\xff.txt"};
+    QTest::newRow("empty/nothing") << std::string("kinds/folder") << Names{};
+  }
+
+  void entryNamesAreEveryEntrySpeltExactly() {
+    QFETCH(std::string, folder);
+    QFETCH(Names, names);
+    // Made here, not with the zoo, so that the root's listings stay as they are.
+    if (::access(At("kinds").c_str(), F_OK) != 0) {
+      MakeFolder("kinds");
+      MakeFile("kinds/file.txt");
+      MakeFile("kinds/odd\xff.txt");
+      MakeFolder("kinds/folder");
+      MakeLink("kinds/link-to-folder", "folder");
+      MakeLink("kinds/broken-link", "nowhere");
+      QCOMPARE(::mkfifo(At("kinds/fifo").c_str(), 0644), 0);
+    }
+    Names listed;
+    m_files.ListEntryNames(At(folder), [&](const std::string& name) { listed.push_back(name); });
+    QCOMPARE(Sorted(listed), names);
+  }
+
+  void entryNamesOfAMissingFolderFail() {
+    QVERIFY_THROWS_EXCEPTION(platform::Failure,
+                             m_files.ListEntryNames(At("missing"), [](const std::string&) {}));
   }
 
   // The bounds the listing gives hold the word each file really has, and the

@@ -75,6 +75,19 @@ void PosixFileSystem::ListSubFolders(const std::string& path,
   });
 }
 
+// One pass over the folder, no look at any entry: the bytes of each name are
+// its exact spelling.
+void PosixFileSystem::ListEntryNames(const std::string& folder,
+                                     const std::function<void(const std::string&)>& visit) {
+  Directory dir(::opendir(folder.c_str()));
+  if (!dir) throw FailureFromErrno(errno);
+  std::string name;
+  ForEachEntry(dir.get(), [&](const dirent& entry) {
+    name.assign(entry.d_name);
+    visit(name);
+  });
+}
+
 namespace {
 
 // Calls `visit(entry, name, target)` for each entry of `folder` that does not
