@@ -393,10 +393,10 @@ class TestPosixFileSystem : public QObject {
     QTest::newRow("file/plain") << std::string("plain.txt") << kArchive << kArchive + kReadOnly;
     QTest::newRow("file/read-only")
         << std::string("readonly.txt") << kArchive << kArchive + kReadOnly;
-    QTest::newRow("file/hidden")
-        << std::string(".hidden.txt") << kArchive + kHidden << kArchive + kHidden + kReadOnly;
-    QTest::newRow("link/to-file")
-        << std::string("link-to-file") << kArchive + kAlias << kArchive + kAlias;
+    QTest::newRow("file/hidden") << std::string(".hidden.txt") << kArchive + kHidden
+                                 << kArchive + kHidden + kReadOnly;
+    QTest::newRow("link/to-file") << std::string("link-to-file") << kArchive + kAlias
+                                  << kArchive + kAlias;
   }
 
   void boundsOfEachKindOfFile() {
@@ -404,11 +404,10 @@ class TestPosixFileSystem : public QObject {
     QFETCH(int, surely);
     QFETCH(int, maybe);
     std::optional<platform::AttributeBounds> found;
-    m_files.ListOpenableFilesWithBounds(m_root, "*",
-                                        [&](const std::string& name,
-                                            platform::AttributeBounds bounds) {
-                                          if (name == entry) found = bounds;
-                                        });
+    m_files.ListOpenableFilesWithBounds(
+        m_root, "*", [&](const std::string& name, platform::AttributeBounds bounds) {
+          if (name == entry) found = bounds;
+        });
     QVERIFY(found.has_value());
     QCOMPARE(found->surely, surely);
     QCOMPARE(found->maybe, maybe);
