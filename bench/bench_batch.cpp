@@ -3,7 +3,9 @@
 // of renameat2 over the same files in the same run. The batch run walks the
 // folder, checks the whole plan and renames; the loop only renames, knowing
 // every name beforehand. Each side runs three times, the two taking turns
-// to go first, and the better of its three runs counts.
+// to go first, and the better of its three runs counts. The batch run goes
+// through the same file systems as the program's: a journal of the run in
+// front of the disk, its journals kept in a temporary folder.
 #include <fcntl.h>
 #include <sys/resource.h>
 
@@ -18,7 +20,9 @@
 #include "bench/bench_common.h"
 #include "bench/bench_tree.h"
 #include "console/batch_command.h"
+#include "journal/journaling_file_system.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_journal_store.h"
 
 using namespace tessaline;
 
@@ -85,13 +89,21 @@ void PlainLoop(const std::vector<std::string>& stems, const char* from, const ch
   }
 }
 
-void BatchRun(const std::string& root, const char* to, std::FILE* quiet) {
+void BatchRun(const std::string& root, const std::string& journals, const char* to,
+              std::FILE* quiet) {
   batch::BatchRequest request;
   request.newExtension = to;
   request.paths = {root};
-  platform::posix::PosixFileSystem files;
+  platform::posix::PosixFileSystem disk;
+  platform::posix::PosixJournalStore store(journals);
+  journal::JournalingFileSystem files(disk, store, [](const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  });
   console::ConsoleStreams streams{quiet, stderr, false};
-  if (console::RunBatchCommand(request, files, streams) != console::kExitAllDone) {
+  files.BeginRun();
+  const int status = console::RunBatchCommand(request, files, streams);
+  files.EndRun();
+  if (status != console::kExitAllDone) {
     std::fprintf(stderr, "the batch run failed\n");
     std::exit(1);
   }
@@ -99,7 +111,9 @@ void BatchRun(const std::string& root, const char* to, std::FILE* quiet) {
 
 void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std::FILE* quiet) {
   QTemporaryDir rootFolder;
+  QTemporaryDir journalFolder;
   const std::string root = QFile::encodeName(rootFolder.path()).toStdString();
+  const std::string journals = QFile::encodeName(journalFolder.path()).toStdString();
   const std::vector<std::string> stems = MakeFiles(root, folders, perFolder);
 
   // Each run turns every file's extension over, so the two sides take the
@@ -113,7 +127,7 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std:
     atTxt = !atTxt;
   };
   const auto batchTurn = [&] {
-    KeepBetter(batch, Time([&] { BatchRun(root, atTxt ? "csv" : "txt", quiet); }));
+    KeepBetter(batch, Time([&] { BatchRun(root, journals, atTxt ? "csv" : "txt", quiet); }));
     atTxt = !atTxt;
   };
   for (int run = 0; run < kRuns; ++run) {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "batch/rename_plan.h"
+#include "filelist/collapse_backslashes.h"
 #include "filelist/file_list.h"
 #include "platform/failure.h"
 #include "platform/steps.h"
@@ -26,29 +27,60 @@ std::string Description(const std::exception_ptr& failure) {
   }
 }
 
+// The file of a walked folder that AddFoundFile would admit: not named
+// "~...", opening as a file, and with an attribute word other than exactly
+// hidden plus archive. The word is read only where the listing's bounds
+// leave it open.
+constexpr int kHiddenArchive = platform::kAttrHidden | platform::kAttrArchive;
+
+void AddListedFile(const platform::Services& services, std::string& path, std::size_t prefix,
+                   const std::string& name, platform::AttributeBounds bounds,
+                   BatchObserver& observer, BatchSummary& summary) {
+  if (name.starts_with('~')) return;
+  path.resize(prefix);
+  path += name;
+  if (bounds.Allows(kHiddenArchive)) {
+    std::optional<int> attributes;
+    try {
+      attributes = services.files.OpenableFileAttributes(path);
+    } catch (...) {
+      observer.Failed(path, Description(std::current_exception()));
+      ++summary.failed;
+      return;
+    }
+    if (!attributes || *attributes == kHiddenArchive) return;
+  }
+  filelist::AddFileRow(services.list, filelist::CollapseBackslashes(path));
+}
+
 // The walk Add All Files In Folder makes, with the filter as its answer.
 void AddFolderTree(platform::Services& services, const std::string& folder,
                    const std::string& pattern, BatchObserver& observer, BatchSummary& summary) {
   std::vector<std::string> folders{folder + kSeparator};
   scan::GetSubDirectories2016(services, folders, true);
-  platform::Steps untrapped = platform::Steps::Untrapped();
+  // A folder whose listing fails part-way gives none of its files, so each
+  // listing is taken whole before any of its files is added.
+  std::vector<std::string> names;
+  std::vector<platform::AttributeBounds> bounds;
+  std::string path;
   for (const std::string& entry : folders) {
-    const std::string d = entry.substr(0, entry.size() - 1);
-    std::vector<std::string> names;
+    names.clear();
+    bounds.clear();
     try {
-      names = scan::ListFilesInFolder(services.files, d, pattern);
+      services.files.ListOpenableFilesWithBounds(
+          entry, pattern, [&](const std::string& name, platform::AttributeBounds wordBounds) {
+            names.push_back(name);
+            bounds.push_back(wordBounds);
+          });
     } catch (...) {
-      observer.Failed(d, Description(std::current_exception()));
+      observer.Failed(entry.substr(0, entry.size() - 1), Description(std::current_exception()));
       ++summary.failed;
       continue;
     }
-    for (const std::string& name : names) {
-      try {
-        scan::AddFoundFile(services, d, name, untrapped);
-      } catch (...) {
-        observer.Failed(d + kSeparator + name, Description(std::current_exception()));
-        ++summary.failed;
-      }
+    // Each entry ends in the separator: its files' paths begin so.
+    path.assign(entry);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      AddListedFile(services, path, entry.size(), names[i], bounds[i], observer, summary);
     }
   }
 }

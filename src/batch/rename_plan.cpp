@@ -73,8 +73,7 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
 std::optional<NameSet> EntryNames(platform::FileSystem& files, const std::string& folder) {
   NameSet names;
   try {
-    files.ListFiles(folder, "*", [&](const std::string& name) { names.insert(name); });
-    files.ListSubFolders(folder, [&](const platform::SubFolder& sub) { names.insert(sub.name); });
+    files.ListEntryNames(folder, [&](const std::string& name) { names.insert(name); });
   } catch (const std::exception&) {
     return std::nullopt;
   }

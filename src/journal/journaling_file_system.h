@@ -67,6 +67,15 @@ class JournalingFileSystem : public platform::FileSystem {
                          const std::function<void(const std::string&)>& visit) override {
     m_files.ListOpenableFiles(folder, pattern, visit);
   }
+  void ListEntryNames(const std::string& folder,
+                      const std::function<void(const std::string&)>& visit) override {
+    m_files.ListEntryNames(folder, visit);
+  }
+  void ListOpenableFilesWithBounds(
+      const std::string& folder, const std::string& pattern,
+      const std::function<void(const std::string&, platform::AttributeBounds)>& visit) override {
+    m_files.ListOpenableFilesWithBounds(folder, pattern, visit);
+  }
   std::string RealLocation(const std::string& path) override { return m_files.RealLocation(path); }
   std::unique_ptr<platform::FolderProbe> ProbeFolders() override { return m_files.ProbeFolders(); }
 

@@ -40,6 +40,18 @@ struct SubFolder {
   bool link = false;  // the entry is a symbolic link that leads to a folder
 };
 
+// What a listing learnt of a file's attribute word without a look of its
+// own: every bit of `surely` is set in the word, and no bit outside `maybe`.
+// The default tells nothing.
+struct AttributeBounds {
+  int surely = 0;
+  int maybe = ~0;
+
+  // Whether the word may be exactly `word`.
+  bool Allows(int word) const { return (word & surely) == surely && (word & ~maybe) == 0; }
+  bool Known() const { return surely == maybe; }
+};
+
 // Looks at folders one after another, each look relative to a folder the
 // probe holds open near the looks before it, so that a look costs the same at
 // any depth of the tree. Every look reads the disk afresh; only the way to a
@@ -128,6 +140,28 @@ class FileSystem {
       path += name;
       if (IsOpenableFile(path)) visit(name);
     });
+  }
+
+  // Calls `visit` with the name of every entry of `folder` but "." and "..",
+  // files, folders and anything else alike, in the platform's order. Fails
+  // when the folder cannot be listed; the names visited before a failure
+  // stay visited. A platform that can spell every name gives each exactly as
+  // it is; this one gives what ListFiles and ListSubFolders give.
+  virtual void ListEntryNames(const std::string& folder,
+                              const std::function<void(const std::string&)>& visit) {
+    ListFiles(folder, "*", visit);
+    ListSubFolders(folder, [&](const SubFolder& sub) { visit(sub.name); });
+  }
+
+  // ListOpenableFiles, each name with the bounds of its attribute word as far
+  // as the listing itself tells them, so that a caller who only needs to rule
+  // a word out asks OpenableFileAttributes only where the bounds do not. A
+  // platform whose listing tells nothing of the word gives bounds that allow
+  // any word.
+  virtual void ListOpenableFilesWithBounds(
+      const std::string& folder, const std::string& pattern,
+      const std::function<void(const std::string&, AttributeBounds)>& visit) {
+    ListOpenableFiles(folder, pattern, [&](const std::string& name) { visit(name, {}); });
   }
 
   // Where the folder at `path` really is: an absolute path with every link

@@ -82,6 +82,51 @@ class TestBatchRun : public QObject {
     QVERIFY(observer.lines.empty());
   }
 
+  // A walked folder's file is admitted by its name, the open test and its
+  // attribute word, as Add All Files In Folder admits it.
+  void foundFilesAreAdmittedAsAddAllAdmitsThem_data() {
+    QTest::addColumn<int>("word");
+    QTest::addColumn<bool>("openable");
+    QTest::addColumn<bool>("wordFails");
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<Lines>("reports");
+    const std::string file = "/home/ana/w/.notes";
+    const int hidden = platform::kAttrHidden;
+    const int archive = platform::kAttrArchive;
+    const int readOnly = platform::kAttrReadOnly;
+    QTest::newRow("word/plain") << archive << true << false << Lines{file} << Lines{};
+    QTest::newRow("word/hidden archive") << hidden + archive << true << false << Lines{} << Lines{};
+    QTest::newRow("word/hidden archive read-only")
+        << hidden + archive + readOnly << true << false << Lines{file} << Lines{};
+    QTest::newRow("open/not openable") << archive << false << false << Lines{} << Lines{};
+    QTest::newRow("word/unreadable")
+        << archive << true << true << Lines{} << Lines{file + ": Permission denied"};
+  }
+
+  void foundFilesAreAdmittedAsAddAllAdmitsThem() {
+    QFETCH(int, word);
+    QFETCH(bool, openable);
+    QFETCH(bool, wordFails);
+    QFETCH(Lines, rows);
+    QFETCH(Lines, reports);
+    fakes::FakeServices fake;
+    fake.files.AddFile("/home/ana/w/.notes", word, openable);
+    fake.files.AddFile("/home/ana/w/~.notes");
+    if (wordFails) {
+      fake.files.FailOn(FakeFileSystem::Op::Attributes, "/home/ana/w/.notes",
+                        Failure(platform::kErrPermissionDenied, "Permission denied"));
+    }
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/home/ana/w"};
+    RecordingObserver observer;
+    batch::BatchSummary summary;
+    batch::ListNamedFiles(fake.services, request, observer, summary);
+    QCOMPARE(fake.list.rows, rows);
+    QCOMPARE(observer.lines, reports);
+    QCOMPARE(summary.failed, reports.size());
+  }
+
   void aRunRenamesWhatItCanAndReportsTheRest() {
     fakes::FakeServices fake;
     BuildTree(fake.files);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/failure.h"
 #include "platform/narrow_code.h"
@@ -108,6 +109,7 @@ class TestPosixFileSystem : public QObject {
     ::chmod(At("readonly-folder").c_str(), 0755);
     ::unlink(At("twins/real\xff.txt").c_str());
     ::unlink(At("twins/link\xff.txt").c_str());
+    ::unlink(At("kinds/odd\xff.txt").c_str());
   }
 
   void attributeWord_data() {
@@ -318,6 +320,97 @@ class TestPosixFileSystem : public QObject {
     m_files.FileSystem::ListOpenableFiles(m_root + folder, pattern,
                                           [&](const std::string& name) { tested.push_back(name); });
     QCOMPARE(listed, tested);
+  }
+
+  // Every entry by its own bytes, whatever it is, and nothing followed.
+  void entryNamesAreEveryEntrySpeltExactly_data() {
+    QTest::addColumn<std::string>("folder");
+    QTest::addColumn<Names>("names");
+    QTest::newRow("kinds/every kind")
+        << std::string("kinds")
+        << Names{"broken-link", "fifo", "file.txt", "folder", "link-to-folder", "odd\xff.txt"};
+    QTest::newRow("kinds/trailing separator")
+        << std::string("kinds/")
+        << Names{"broken-link", "fifo", "file.txt", "folder", "link-to-folder", "odd\xff.txt"};
+    QTest::newRow("twins/not UTF-8 beside its stand-in")
+        << std::string("twins") << Names{"link\xff.txt", "real?.txt", "real\xff.txt"};
+    QTest::newRow("empty/nothing") << std::string("kinds/folder") << Names{};
+  }
+
+  void entryNamesAreEveryEntrySpeltExactly() {
+    QFETCH(std::string, folder);
+    QFETCH(Names, names);
+    // Made here, not with the zoo, so that the root's listings stay as they are.
+    if (::access(At("kinds").c_str(), F_OK) != 0) {
+      MakeFolder("kinds");
+      MakeFile("kinds/file.txt");
+      MakeFile("kinds/odd\xff.txt");
+      MakeFolder("kinds/folder");
+      MakeLink("kinds/link-to-folder", "folder");
+      MakeLink("kinds/broken-link", "nowhere");
+      QCOMPARE(::mkfifo(At("kinds/fifo").c_str(), 0644), 0);
+    }
+    Names listed;
+    m_files.ListEntryNames(At(folder), [&](const std::string& name) { listed.push_back(name); });
+    QCOMPARE(Sorted(listed), names);
+  }
+
+  void entryNamesOfAMissingFolderFail() {
+    QVERIFY_THROWS_EXCEPTION(platform::Failure,
+                             m_files.ListEntryNames(At("missing"), [](const std::string&) {}));
+  }
+
+  // The bounds the listing gives hold the word each file really has, and the
+  // listing gives the files the plain listing gives, in its order.
+  void boundedListingHoldsEveryWord_data() { openableListingAgreesWithTestingEachName_data(); }
+
+  void boundedListingHoldsEveryWord() {
+    QFETCH(std::string, folder);
+    QFETCH(std::string, pattern);
+    Names bounded;
+    Names plain;
+    std::string path = m_root + folder;
+    if (path.back() != '/') path += '/';
+    m_files.ListOpenableFilesWithBounds(
+        m_root + folder, pattern, [&](const std::string& name, platform::AttributeBounds bounds) {
+          bounded.push_back(name);
+          const std::optional<int> word = m_files.OpenableFileAttributes(path + name);
+          QVERIFY(word.has_value());
+          QVERIFY2(bounds.Allows(*word), name.c_str());
+          QCOMPARE(bounds.surely & ~bounds.maybe, 0);
+        });
+    m_files.ListOpenableFiles(m_root + folder, pattern,
+                              [&](const std::string& name) { plain.push_back(name); });
+    QCOMPARE(bounded, plain);
+  }
+
+  // Only a plain file's permission bits need a look of their own; the name
+  // and the entry's type tell the rest.
+  void boundsOfEachKindOfFile_data() {
+    QTest::addColumn<std::string>("entry");
+    QTest::addColumn<int>("surely");
+    QTest::addColumn<int>("maybe");
+    QTest::newRow("file/plain") << std::string("plain.txt") << kArchive << kArchive + kReadOnly;
+    QTest::newRow("file/read-only")
+        << std::string("readonly.txt") << kArchive << kArchive + kReadOnly;
+    QTest::newRow("file/hidden") << std::string(".hidden.txt") << kArchive + kHidden
+                                 << kArchive + kHidden + kReadOnly;
+    QTest::newRow("link/to-file") << std::string("link-to-file") << kArchive + kAlias
+                                  << kArchive + kAlias;
+  }
+
+  void boundsOfEachKindOfFile() {
+    QFETCH(std::string, entry);
+    QFETCH(int, surely);
+    QFETCH(int, maybe);
+    std::optional<platform::AttributeBounds> found;
+    m_files.ListOpenableFilesWithBounds(
+        m_root, "*", [&](const std::string& name, platform::AttributeBounds bounds) {
+          if (name == entry) found = bounds;
+        });
+    QVERIFY(found.has_value());
+    QCOMPARE(found->surely, surely);
+    QCOMPARE(found->maybe, maybe);
   }
 
   // A name that is not UTF-8 cannot be given back exactly, and any stand-in

@@ -20,6 +20,11 @@ class PosixFileSystem : public FileSystem {
                  const std::function<void(const std::string&)>& visit) override;
   void ListOpenableFiles(const std::string& folder, const std::string& pattern,
                          const std::function<void(const std::string&)>& visit) override;
+  void ListEntryNames(const std::string& folder,
+                      const std::function<void(const std::string&)>& visit) override;
+  void ListOpenableFilesWithBounds(
+      const std::string& folder, const std::string& pattern,
+      const std::function<void(const std::string&, AttributeBounds)>& visit) override;
   std::string RealLocation(const std::string& path) override;
   std::unique_ptr<FolderProbe> ProbeFolders() override;
 };

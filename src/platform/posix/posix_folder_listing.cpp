@@ -75,6 +75,19 @@ void PosixFileSystem::ListSubFolders(const std::string& path,
   });
 }
 
+// One pass over the folder, no look at any entry: the bytes of each name are
+// its exact spelling.
+void PosixFileSystem::ListEntryNames(const std::string& folder,
+                                     const std::function<void(const std::string&)>& visit) {
+  Directory dir(::opendir(folder.c_str()));
+  if (!dir) throw FailureFromErrno(errno);
+  std::string name;
+  ForEachEntry(dir.get(), [&](const dirent& entry) {
+    name.assign(entry.d_name);
+    visit(name);
+  });
+}
+
 namespace {
 
 // Calls `visit(entry, name, target)` for each entry of `folder` that does not
@@ -126,6 +139,38 @@ void PosixFileSystem::ListOpenableFiles(const std::string& folder, const std::st
                                                   ? target && S_ISREG(target->st_mode)
                                                   : entry.d_type == DT_REG;
                         if (openable) visit(name);
+                      });
+}
+
+// The word's bits as AttributeWord sets them, from what the listing knows:
+// the name tells "hidden"; a file that opens is never a folder, so it always
+// carries "archive"; the entry's type tells "alias" except where it is
+// unknown; and the state followed for a link or an unknown type tells
+// "read-only", which for a plain file only a look at the file itself can.
+void PosixFileSystem::ListOpenableFilesWithBounds(
+    const std::string& folder, const std::string& pattern,
+    const std::function<void(const std::string&, AttributeBounds)>& visit) {
+  ForEachMatchingFile(folder, pattern,
+                      [&](const dirent& entry, const std::string& name, const struct stat* target) {
+                        AttributeBounds bounds;
+                        bounds.surely = kAttrArchive;
+                        if (name.starts_with('.')) bounds.surely |= kAttrHidden;
+                        bounds.maybe = bounds.surely;
+                        if (!MayBeFolder(entry)) {
+                          if (entry.d_type != DT_REG) return;
+                          bounds.maybe |= kAttrReadOnly;
+                        } else {
+                          if (!target || !S_ISREG(target->st_mode)) return;
+                          if ((target->st_mode & S_IWUSR) == 0) bounds.surely |= kAttrReadOnly;
+                          bounds.maybe = bounds.surely;
+                          if (entry.d_type == DT_LNK) {
+                            bounds.surely |= kAttrAlias;
+                            bounds.maybe |= kAttrAlias;
+                          } else {
+                            bounds.maybe |= kAttrAlias;
+                          }
+                        }
+                        visit(name, bounds);
                       });
 }
 
