@@ -33,7 +33,7 @@ std::string Description(const std::exception_ptr& failure) {
 // leave it open.
 constexpr int kHiddenArchive = platform::kAttrHidden | platform::kAttrArchive;
 
-void AddListedFile(const platform::Services& services, std::string& path, std::size_t prefix,
+void AddListedFile(platform::Services& services, std::string& path, std::size_t prefix,
                    const std::string& name, platform::AttributeBounds bounds,
                    BatchObserver& observer, BatchSummary& summary) {
   if (name.starts_with('~')) return;
