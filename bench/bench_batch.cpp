@@ -59,26 +59,6 @@ void KeepBetter(Timing& best, const Timing& run) {
   best.cpu = std::min(best.cpu, run.cpu);
 }
 
-// Every file's path up to and including its dot.
-std::vector<std::string> MakeFiles(const std::string& root, std::size_t folders,
-                                   std::size_t perFolder) {
-  std::vector<std::string> stems;
-  stems.reserve(folders * perFolder);
-  for (std::size_t f = 0; f < folders; ++f) {
-    std::string folder = root;
-    if (folders > 1) {
-      folder += "/folder-" + std::to_string(1000 + f);
-      QDir().mkpath(QFile::decodeName(folder.c_str()));
-    }
-    for (std::size_t i = 0; i < perFolder; ++i) {
-      std::string stem = folder + "/report-" + std::to_string(100000 + f * perFolder + i) + ".";
-      bench::Touch(stem + "txt");
-      stems.push_back(std::move(stem));
-    }
-  }
-  return stems;
-}
-
 void PlainLoop(const std::vector<std::string>& stems, const char* from, const char* to) {
   for (const std::string& stem : stems) {
     if (::renameat2(AT_FDCWD, (stem + from).c_str(), AT_FDCWD, (stem + to).c_str(),
@@ -114,7 +94,7 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std:
   QTemporaryDir journalFolder;
   const std::string root = QFile::encodeName(rootFolder.path()).toStdString();
   const std::string journals = QFile::encodeName(journalFolder.path()).toStdString();
-  const std::vector<std::string> stems = MakeFiles(root, folders, perFolder);
+  const std::vector<std::string> stems = bench::MakeRenameFiles(root, folders, perFolder);
 
   // Each run turns every file's extension over, so the two sides take the
   // files back and forth: txt to csv, csv to txt.

@@ -26,6 +26,7 @@
 #include "app/application.h"
 #include "app/form1.h"
 #include "bench/bench_common.h"
+#include "bench/bench_tree.h"
 #include "journal/journaling_file_system.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
@@ -111,30 +112,6 @@ class TimedEventLoop : public platform::EventLoop {
   bench::Clock::time_point m_lastPass;
 };
 
-std::vector<std::string> MakeFiles(const std::string& root, std::size_t folders,
-                                   std::size_t perFolder) {
-  std::vector<std::string> stems;
-  stems.reserve(folders * perFolder);
-  for (std::size_t f = 0; f < folders; ++f) {
-    std::string folder = root;
-    if (folders > 1) {
-      folder += "/folder-" + std::to_string(1000 + f);
-      QDir().mkpath(QFile::decodeName(folder.c_str()));
-    }
-    for (std::size_t i = 0; i < perFolder; ++i) {
-      std::string stem = folder + "/report-" + std::to_string(100000 + f * perFolder + i) + ".";
-      const int fd = ::open((stem + "txt").c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
-      if (fd < 0) {
-        std::perror("create");
-        std::exit(1);
-      }
-      ::close(fd);
-      stems.push_back(std::move(stem));
-    }
-  }
-  return stems;
-}
-
 // CPU time of this thread, user and system, in seconds. Other work on a
 // shared machine stretches the wall-clock times; this stays put.
 double ThreadCpuSeconds() {
@@ -201,7 +178,7 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, app:
               AnsweringDialogs& dialogs, TimedEventLoop& loop) {
   QTemporaryDir root;
   const std::vector<std::string> stems =
-      MakeFiles(QFile::encodeName(root.path()).toStdString(), folders, perFolder);
+      bench::MakeRenameFiles(QFile::encodeName(root.path()).toStdString(), folders, perFolder);
 
   // Three rounds, each taking every file to the other extension twice: once
   // by the command and once by the plain loop, which goes first in every
@@ -257,7 +234,7 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, app:
 void JournalCost(app::Form1& form, std::size_t files) {
   QTemporaryDir root;
   const std::vector<std::string> stems =
-      MakeFiles(QFile::encodeName(root.path()).toStdString(), 1, files);
+      bench::MakeRenameFiles(QFile::encodeName(root.path()).toStdString(), 1, files);
   platform::posix::PosixFileSystem posix;
   platform::posix::PosixJournalStore store(
       QFile::encodeName(root.filePath(QStringLiteral("journal"))).toStdString());

@@ -20,6 +20,28 @@ inline void Touch(const std::string& path) {
   if (fd >= 0) ::close(fd);
 }
 
+// The files of a rename benchmark: report-N.txt, all in `root` or spread
+// over `folders` sub-folders of it. Gives every file's path up to and
+// including its dot, so a side can rename stem + "txt" to stem + "csv".
+inline std::vector<std::string> MakeRenameFiles(const std::string& root, std::size_t folders,
+                                                std::size_t perFolder) {
+  std::vector<std::string> stems;
+  stems.reserve(folders * perFolder);
+  for (std::size_t f = 0; f < folders; ++f) {
+    std::string folder = root;
+    if (folders > 1) {
+      folder += "/folder-" + std::to_string(1000 + f);
+      ::mkdir(folder.c_str(), 0755);
+    }
+    for (std::size_t i = 0; i < perFolder; ++i) {
+      std::string stem = folder + "/report-" + std::to_string(100000 + f * perFolder + i) + ".";
+      Touch(stem + "txt");
+      stems.push_back(std::move(stem));
+    }
+  }
+  return stems;
+}
+
 // The reference walk: reads every folder once, stats every entry, keeps the
 // paths of the files whose names end with `suffix` (every file when it is
 // empty). Answers how many it kept.

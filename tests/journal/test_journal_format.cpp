@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "journal/journal_format.h"
+#include "support/journal_records.h"
 
 using namespace tessaline;
 using journal::JournalEntry;
@@ -11,22 +12,10 @@ namespace {
 const std::string kHeader(journal::kJournalHeader);
 
 std::string Rename(const std::string& from, const std::string& to) {
-  std::string out;
-  journal::AppendRename(out, from, to);
-  return out;
+  return testsupport::RenameRecord(from, to);
 }
-
-std::string Mark(RecordKind kind) {
-  std::string out;
-  journal::AppendMark(out, kind);
-  return out;
-}
-
-std::string Temporary(const std::string& path) {
-  std::string out;
-  journal::AppendTemporary(out, path);
-  return out;
-}
+std::string Mark(RecordKind kind) { return testsupport::MarkRecord(kind); }
+std::string Temporary(const std::string& path) { return testsupport::TemporaryRecord(path); }
 
 JournalEntry Entry(std::string from, std::string to, bool uncertain = false) {
   return {std::move(from), std::move(to), {}, false, uncertain};

@@ -14,6 +14,7 @@
 #include "platform/posix/posix_journal_store.h"
 #include "rename/rename_run.h"
 #include "rename/undo_last_run.h"
+#include "support/journal_records.h"
 #include "support/test_files.h"
 
 using namespace tessaline;
@@ -70,22 +71,10 @@ std::string Bytes(std::initializer_list<std::string> records) {
 }
 
 std::string Rename(const std::string& from, const std::string& to) {
-  std::string out;
-  journal::AppendRename(out, from, to);
-  return out;
+  return testsupport::RenameRecord(from, to);
 }
-
-std::string Mark(RecordKind kind) {
-  std::string out;
-  journal::AppendMark(out, kind);
-  return out;
-}
-
-std::string Temporary(const std::string& path) {
-  std::string out;
-  journal::AppendTemporary(out, path);
-  return out;
-}
+std::string Mark(RecordKind kind) { return testsupport::MarkRecord(kind); }
+std::string Temporary(const std::string& path) { return testsupport::TemporaryRecord(path); }
 
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
