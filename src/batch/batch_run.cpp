@@ -6,14 +6,13 @@
 #include "filelist/collapse_backslashes.h"
 #include "filelist/file_list.h"
 #include "platform/failure.h"
+#include "platform/files.h"
 #include "platform/steps.h"
 #include "scan/add_folder.h"
 
 namespace tessaline::batch {
 
 namespace {
-
-constexpr char kSeparator = '/';
 
 std::string Description(const std::exception_ptr& failure) {
   try {
@@ -56,7 +55,7 @@ void AddListedFile(platform::Services& services, std::string& path, std::size_t 
 // The walk Add All Files In Folder makes, with the filter as its answer.
 void AddFolderTree(platform::Services& services, const std::string& folder,
                    const std::string& pattern, BatchObserver& observer, BatchSummary& summary) {
-  std::vector<std::string> folders{folder + kSeparator};
+  std::vector<std::string> folders{folder + platform::kPathSeparator};
   scan::GetSubDirectories2016(services, folders, true);
   // A folder whose listing fails part-way gives none of its files, so each
   // listing is taken whole before any of its files is added.

@@ -11,6 +11,9 @@
 
 namespace tessaline::platform {
 
+// What separates the folders and the name of a path, everywhere in the logic.
+inline constexpr char kPathSeparator = '/';
+
 // Bits of the attribute word. The walk compares whole words for equality, so
 // the exact set of bits a path carries matters, not just single flags.
 inline constexpr int kAttrReadOnly = 1;
@@ -133,7 +136,7 @@ class FileSystem {
   virtual void ListOpenableFiles(const std::string& folder, const std::string& pattern,
                                  const std::function<void(const std::string&)>& visit) {
     std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
+    if (path.empty() || path.back() != kPathSeparator) path += kPathSeparator;
     const std::size_t prefix = path.size();
     ListFiles(folder, pattern, [&](const std::string& name) {
       path.resize(prefix);

@@ -1,13 +1,13 @@
 #include "rename/new_name.h"
 
+#include "platform/files.h"
+
 namespace tessaline::rename {
 
 namespace {
 
-constexpr char kSeparator = '/';
-
 std::string::size_type NameStart(const std::string& path) {
-  const std::string::size_type slash = path.rfind(kSeparator);
+  const std::string::size_type slash = path.rfind(platform::kPathSeparator);
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
@@ -33,7 +33,7 @@ bool StaysInFolder(const std::string& path, const std::string& target) {
     return false;
   }
   if (target.find('\0') != std::string::npos) return false;
-  return target.find(kSeparator, nameStart) == std::string::npos;
+  return target.find(platform::kPathSeparator, nameStart) == std::string::npos;
 }
 
 }  // namespace tessaline::rename

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "filelist/file_list.h"
+#include "platform/files.h"
 #include "platform/steps.h"
 #include "samples/scramble.h"
 #include "scan/add_folder.h"
@@ -16,7 +17,6 @@ constexpr std::string_view kLocation = "in Brackwater2021/08/31.Form1.PushButton
 // Between the entries of the sample list. A path can hold it too, so a name
 // that does is left out of the list: it would come back as two entries.
 constexpr char kEntrySeparator = '|';
-constexpr char kPathSeparator = '/';
 
 std::string SamplesFolder(const platform::Services& services) {
   if (!services.samplesFolder.empty()) return services.samplesFolder;
@@ -45,10 +45,10 @@ std::vector<std::string> SplitAtSeparators(const std::string& text) {
 bool IsInSamplesFolder(std::string_view entry, std::string_view folder) {
   if (!entry.starts_with(folder)) return false;
   entry.remove_prefix(folder.size());
-  if (!entry.starts_with(kPathSeparator)) return false;
-  while (entry.starts_with(kPathSeparator)) entry.remove_prefix(1);
+  if (!entry.starts_with(platform::kPathSeparator)) return false;
+  while (entry.starts_with(platform::kPathSeparator)) entry.remove_prefix(1);
   return !entry.empty() && entry != "." && entry != ".." &&
-         entry.find(kPathSeparator) == std::string_view::npos;
+         entry.find(platform::kPathSeparator) == std::string_view::npos;
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ std::string SampleList(platform::Services& services) {
     if (name.find(kEntrySeparator) != std::string::npos) continue;
     if (!list.empty()) list += kEntrySeparator;
     list += folder;
-    list += kPathSeparator;
+    list += platform::kPathSeparator;
     list += name;
   }
   return list;
@@ -90,7 +90,7 @@ void AddSampleFiles(platform::Services& services) {
       std::string(kOpenSamplesFolderQuestion), services.applicationTitle,
       platform::MessageButtons::YesNo, platform::MessageIcon::None);
   if (answer == platform::MessageAnswer::Yes) {
-    services.shell.OpenFolder(folder + kPathSeparator);
+    services.shell.OpenFolder(folder + platform::kPathSeparator);
   }
 }
 

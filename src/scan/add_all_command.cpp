@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/files.h"
 #include "platform/steps.h"
 #include "scan/add_folder.h"
 
@@ -11,7 +12,6 @@ namespace tessaline::scan {
 
 namespace {
 constexpr std::string_view kLocation = "in Brackwater2021/08/31.Form1.PushButton4_Click ";
-constexpr char kSeparator = '/';
 }  // namespace
 
 void AddAllFilesInFolder(platform::Services& services) {
@@ -41,7 +41,7 @@ void AddAllFilesInFolder(platform::Services& services) {
 
   steps.Do(114, [&] { services.pointer.Set(platform::kPointerWait); });
   std::vector<std::string> folders;
-  steps.Do(116, [&] { folders.push_back(folder + kSeparator); });
+  steps.Do(116, [&] { folders.push_back(folder + platform::kPathSeparator); });
   steps.Do(118, [&] { GetSubDirectories2016(services, folders, true); });
 
   AddFilesOfFolders(services, folders, "*." + extension, steps);

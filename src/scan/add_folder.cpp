@@ -2,6 +2,7 @@
 
 #include "filelist/collapse_backslashes.h"
 #include "filelist/file_list.h"
+#include "platform/files.h"
 #include "platform/narrow_code.h"
 #include "scan/name_order.h"
 
@@ -9,7 +10,6 @@ namespace tessaline::scan {
 
 namespace {
 
-constexpr char kSeparator = '/';
 // A found file with exactly these bits is a hidden file the system keeps
 // for itself; any other mix of bits, hidden ones included, is the user's.
 constexpr int kHiddenArchive = platform::kAttrHidden | platform::kAttrArchive;
@@ -20,7 +20,8 @@ std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const st
                                            const std::string& pattern,
                                            platform::EventLoop* eventLoop) {
   std::string prefix = folder;
-  if (prefix.empty() || prefix.back() != kSeparator) prefix += kSeparator;
+  if (prefix.empty() || prefix.back() != platform::kPathSeparator)
+    prefix += platform::kPathSeparator;
   std::vector<std::string> names;
   files.ListOpenableFiles(prefix, pattern, [&](const std::string& name) {
     names.push_back(name);
@@ -67,7 +68,7 @@ void AddFoundFile(platform::Services& services, const std::string& folder, const
   steps.Do(130, [&] {
     path.reserve(folder.size() + 1 + name.size());
     path += folder;
-    path += kSeparator;
+    path += platform::kPathSeparator;
     path += name;
   });
   // The open test and the attribute test share one look at the file. When

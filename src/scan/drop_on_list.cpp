@@ -9,11 +9,10 @@ namespace tessaline::scan {
 
 namespace {
 
-constexpr char kSeparator = '/';
 constexpr char kEveryFile[] = "*.*";
 
 void AddFolderTree(platform::Services& services, const std::string& folder) {
-  std::vector<std::string> walkList{folder + kSeparator};
+  std::vector<std::string> walkList{folder + platform::kPathSeparator};
   GetSubDirectories2016(services, walkList, true);
   // No trap of its own: a failing folder or file fails alone, and the rest
   // of the tree still comes.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/limits.h"
 #include "scan/add_folder.h"
 #include "scan/name_order.h"
@@ -14,7 +15,6 @@ namespace tessaline::scan {
 namespace {
 
 constexpr std::string_view kWalkLocation = "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ";
-constexpr char kSeparator = '/';
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // Hidden system folders are left alone, the bare one and its link alike. The
@@ -35,7 +35,8 @@ bool IsDeniedOrGone(const platform::Failure& failure) {
 
 bool LiesInside(const std::string& location, const std::string& top) {
   if (location == top) return true;
-  const std::string prefix = top.ends_with(kSeparator) ? top : top + kSeparator;
+  const std::string prefix =
+      top.ends_with(platform::kPathSeparator) ? top : top + platform::kPathSeparator;
   return location.starts_with(prefix);
 }
 
@@ -221,7 +222,7 @@ void Walker::TakeSubFolders(const std::string& entry, std::size_t self,
       path.reserve(entry.size() + name.size() + 1);
       path += entry;
       path += name;
-      path += kSeparator;
+      path += platform::kPathSeparator;
     });
     // A folder already taken in through a link is not walked again by its
     // own name; a link is walked only where the walk would not otherwise go.
