@@ -26,19 +26,16 @@ std::string Description(const std::exception_ptr& failure) {
   }
 }
 
-// The file of a walked folder that AddFoundFile would admit: not named
-// "~...", opening as a file, and with an attribute word other than exactly
-// hidden plus archive. The word is read only where the listing's bounds
-// leave it open.
-constexpr int kHiddenArchive = platform::kAttrHidden | platform::kAttrArchive;
-
+// The file of a walked folder that AddFoundFile would admit, by the same
+// rule (scan::IsLeftOutName, scan::kLeftOutWord); the word is read only where
+// the listing's bounds leave it open.
 void AddListedFile(platform::Services& services, std::string& path, std::size_t prefix,
                    const std::string& name, platform::AttributeBounds bounds,
                    BatchObserver& observer, BatchSummary& summary) {
-  if (name.starts_with('~')) return;
+  if (scan::IsLeftOutName(name)) return;
   path.resize(prefix);
   path += name;
-  if (bounds.Allows(kHiddenArchive)) {
+  if (bounds.Allows(scan::kLeftOutWord)) {
     std::optional<int> attributes;
     try {
       attributes = services.files.OpenableFileAttributes(path);
@@ -47,7 +44,7 @@ void AddListedFile(platform::Services& services, std::string& path, std::size_t 
       ++summary.failed;
       return;
     }
-    if (!attributes || *attributes == kHiddenArchive) return;
+    if (!attributes || *attributes == scan::kLeftOutWord) return;
   }
   filelist::AddFileRow(services.list, filelist::CollapseBackslashes(path));
 }

@@ -12,7 +12,6 @@ namespace {
 
 // A found file with exactly these bits is a hidden file the system keeps
 // for itself; any other mix of bits, hidden ones included, is the user's.
-constexpr int kHiddenArchive = platform::kAttrHidden | platform::kAttrArchive;
 
 }  // namespace
 
@@ -63,7 +62,7 @@ void AddFilesOfFolders(platform::Services& services, const std::vector<std::stri
 
 void AddFoundFile(platform::Services& services, const std::string& folder, const std::string& name,
                   platform::Steps& steps) {
-  if (!steps.Test(128, [&] { return !name.starts_with('~'); })) return;
+  if (!steps.Test(128, [&] { return !IsLeftOutName(name); })) return;
   std::string path;
   steps.Do(130, [&] {
     path.reserve(folder.size() + 1 + name.size());
@@ -81,7 +80,7 @@ void AddFoundFile(platform::Services& services, const std::string& folder, const
       })) {
     return;
   }
-  if (!steps.Test(134, [&] { return !attributes || *attributes != kHiddenArchive; })) return;
+  if (!steps.Test(134, [&] { return !attributes || *attributes != kLeftOutWord; })) return;
   steps.Do(134, [&] { filelist::AddFileRow(services.list, filelist::CollapseBackslashes(path)); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -30,6 +31,12 @@ void GetSubDirectories2016(platform::Services& services, std::vector<std::string
 std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const std::string& folder,
                                            const std::string& pattern,
                                            platform::EventLoop* eventLoop = nullptr);
+
+// The two halves of the rule for which found files are listed, for every
+// walk that admits files as Add All does: a name beginning with "~" is left
+// out, and so is a file whose attribute word is exactly hidden plus archive.
+inline constexpr int kLeftOutWord = platform::kAttrHidden | platform::kAttrArchive;
+inline bool IsLeftOutName(std::string_view name) { return name.starts_with('~'); }
 
 // Appends folder + "/" + name to the list (separators collapsed) unless the
 // name begins with "~", the path does not open as a file, or its attribute
