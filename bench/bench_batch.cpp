@@ -35,23 +35,12 @@ struct Timing {
   double cpu = 1e300;
 };
 
-// CPU time of this thread, user and system: other work on a shared machine
-// stretches the wall-clock times, this much less.
-double ThreadCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 template <class F>
 Timing Time(F&& work) {
-  const double cpuStart = ThreadCpuSeconds();
+  const double cpuStart = bench::ThreadCpuSeconds();
   const auto start = bench::Clock::now();
   work();
-  return {bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
+  return {bench::SecondsSince(start), bench::ThreadCpuSeconds() - cpuStart};
 }
 
 void KeepBetter(Timing& best, const Timing& run) {

@@ -14,6 +14,17 @@ inline double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// CPU time of this thread, user and system, in seconds. Other work on a
+// shared machine stretches the wall-clock times; this stays put.
+inline double ThreadCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Peak resident memory of the whole process so far, in MB.
 inline double PeakMegabytes() {
   rusage usage{};

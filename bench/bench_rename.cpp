@@ -112,17 +112,6 @@ class TimedEventLoop : public platform::EventLoop {
   bench::Clock::time_point m_lastPass;
 };
 
-// CPU time of this thread, user and system, in seconds. Other work on a
-// shared machine stretches the wall-clock times; this stays put.
-double ThreadCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 void SyncFileSystem(const QString& folder) {
   const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
@@ -143,7 +132,7 @@ constexpr Timing kNotYet{1e300, 1e300};
 
 Timing PlainLoop(const std::vector<std::string>& stems, const std::string& from,
                  const std::string& to, bool yield = false) {
-  const double cpuStart = ThreadCpuSeconds();
+  const double cpuStart = bench::ThreadCpuSeconds();
   const auto start = bench::Clock::now();
   for (const std::string& stem : stems) {
     if (::renameat2(AT_FDCWD, (stem + from).c_str(), AT_FDCWD, (stem + to).c_str(),
@@ -153,7 +142,7 @@ Timing PlainLoop(const std::vector<std::string>& stems, const std::string& from,
     }
     if (yield) QCoreApplication::processEvents();
   }
-  return {bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
+  return {bench::SecondsSince(start), bench::ThreadCpuSeconds() - cpuStart};
 }
 
 // "Start Renaming" over the files, listed with the extension `from`.
@@ -165,10 +154,10 @@ Timing Command(const std::vector<std::string>& stems, const std::string& from,
   form.Text1()->SetText(to);
   QApplication::processEvents();
   loop.Start();
-  const double cpuStart = ThreadCpuSeconds();
+  const double cpuStart = bench::ThreadCpuSeconds();
   const auto start = bench::Clock::now();
   form.PushButton2_Click();
-  const Timing taken{bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
+  const Timing taken{bench::SecondsSince(start), bench::ThreadCpuSeconds() - cpuStart};
   loop.Stop();
   list.Clear();
   return taken;
@@ -257,12 +246,12 @@ void JournalCost(app::Form1& form, std::size_t files) {
     form.Text1()->SetText(to);
     QApplication::processEvents();
     rename::RenameRun renameRun(services);
-    const double cpuStart = ThreadCpuSeconds();
+    const double cpuStart = bench::ThreadCpuSeconds();
     const auto start = bench::Clock::now();
     if (journal) journaled.BeginRun();
     renameRun.Start();
     if (journal) journaled.EndRun();
-    return Timing{bench::SecondsSince(start), ThreadCpuSeconds() - cpuStart};
+    return Timing{bench::SecondsSince(start), bench::ThreadCpuSeconds() - cpuStart};
   };
   Timing without{1e9, 1e9};
   Timing withJournal{1e9, 1e9};
