@@ -84,13 +84,13 @@ void JournalingFileSystem::RenameNoting(const std::string& from, const std::stri
     m_files.RenameNoting(from, to, notice);
     return;
   }
-  AppendRename(m_pending, Recorded(from), Recorded(to));
+  AppendRename(m_pending, Recorded(from, m_fromScratch), Recorded(to, m_toScratch));
   WritePending(m_now() - m_lastSync >= kSyncInterval);
   if (m_state == State::Recording) ++m_recorded;
   try {
     m_files.RenameNoting(from, to, [&](const std::string& temporary) {
       if (m_state == State::Recording) {
-        AppendTemporary(m_pending, Recorded(temporary));
+        AppendTemporary(m_pending, Recorded(temporary, m_fromScratch));
         WritePending(false);
       }
       if (notice) notice(temporary);
@@ -103,11 +103,13 @@ void JournalingFileSystem::RenameNoting(const std::string& from, const std::stri
   }
 }
 
-std::string JournalingFileSystem::Recorded(const std::string& path) const {
+std::string_view JournalingFileSystem::Recorded(const std::string& path,
+                                                std::string& scratch) const {
   if (m_workingFolder.empty() || path.starts_with('/')) return path;
-  std::string whole = m_workingFolder;
-  if (!whole.ends_with('/')) whole += '/';
-  return whole + path;
+  scratch.assign(m_workingFolder);
+  if (!scratch.ends_with('/')) scratch += '/';
+  scratch += path;
+  return scratch;
 }
 
 void JournalingFileSystem::Open() {

@@ -78,12 +78,15 @@ class JournalingFileSystem : public platform::FileSystem {
   }
   std::string RealLocation(const std::string& path) override { return m_files.RealLocation(path); }
   std::unique_ptr<platform::FolderProbe> ProbeFolders() override { return m_files.ProbeFolders(); }
+  void HoldFolders(bool hold) override { m_files.HoldFolders(hold); }
 
  private:
   void Open();
   void WritePending(bool sync);
   void GiveUp(const std::exception& error);
-  std::string Recorded(const std::string& path) const;
+  // The path as the journal keeps it; `scratch` holds it when it has to be
+  // pieced together, so that a run's records cost no allocation.
+  std::string_view Recorded(const std::string& path, std::string& scratch) const;
 
   platform::FileSystem& m_files;
   platform::JournalStore& m_store;
@@ -97,6 +100,8 @@ class JournalingFileSystem : public platform::FileSystem {
   std::string m_workingFolder;
   std::size_t m_recorded = 0;  // renames whose record reached the journal
   std::string m_pending;
+  std::string m_fromScratch;
+  std::string m_toScratch;
   Clock::time_point m_lastSync;
 };
 

@@ -139,6 +139,27 @@ class TestJournalFormat : public QObject {
 
   // The check value of the standard CRC-32.
   void crcOfTheCheckString() { QCOMPARE(journal::Crc32("123456789"), std::uint32_t{0xCBF43926}); }
+
+  // The check takes eight bytes at a time; every length and starting
+  // alignment has to give what the plain bit-by-bit definition gives.
+  void crcMatchesTheBitwiseDefinition() {
+    const auto bitwise = [](std::string_view bytes) {
+      std::uint32_t crc = 0xFFFFFFFFu;
+      for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+      }
+      return crc ^ 0xFFFFFFFFu;
+    };
+    std::string data;
+    for (int i = 0; i < 80; ++i) data += static_cast<char>((i * 151 + 7) & 0xFF);
+    for (std::size_t start = 0; start < 8; ++start) {
+      for (std::size_t length = 0; start + length <= data.size(); ++length) {
+        const std::string_view bytes = std::string_view(data).substr(start, length);
+        QCOMPARE(journal::Crc32(bytes), bitwise(bytes));
+      }
+    }
+  }
 };
 
 QTEST_GUILESS_MAIN(TestJournalFormat)

@@ -81,6 +81,19 @@ class PosixJournalFile : public JournalFile {
  private:
   static constexpr std::size_t kFirstReserve = std::size_t{1} << 20;
 
+  // Every page of the reserve made ready for writing in one call. Left to
+  // the first write of each, a page costs a fault of its own, which on a
+  // virtual machine that traps every fault is dearer than the record; an
+  // older kernel without the call just leaves the pages to their faults.
+  static void PopulateReserve(char* start, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(start, length, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)length;
+#endif
+  }
+
   void Grow(std::size_t needed) {
     std::size_t size = m_size ? m_size : kFirstReserve;
     while (size < needed) size *= 2;
@@ -91,6 +104,7 @@ class PosixJournalFile : public JournalFile {
     void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.Get(), 0);
     if (map == MAP_FAILED) throw FailureFromErrno(errno);
     m_map = map;
+    PopulateReserve(static_cast<char*>(map) + m_size, size - m_size);
     m_size = size;
   }
 
