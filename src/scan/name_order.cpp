@@ -14,40 +14,83 @@ namespace {
 // nanoseconds, so the cheap yield's clock reading is hardly felt.
 constexpr std::size_t kComparisonsPerYield = 1024;
 
-std::u32string FoldedKey(const std::string& name) {
+char32_t FoldedCode(char32_t code) {
+  if (code < 0x80) return code >= U'A' && code <= U'Z' ? code + (U'a' - U'A') : code;
+  return static_cast<char32_t>(std::towlower(static_cast<std::wint_t>(code)));
+}
+
+std::u32string FoldedKey(std::string_view name) {
   std::u32string key;
   key.reserve(name.size());
   std::size_t pos = 0;
-  while (pos < name.size()) {
-    const char32_t code = platform::NextNarrowCode(name, pos);
-    if (code < 0x80) {
-      key += code >= U'A' && code <= U'Z' ? code + (U'a' - U'A') : code;
-    } else {
-      key += static_cast<char32_t>(std::towlower(static_cast<std::wint_t>(code)));
-    }
-  }
+  while (pos < name.size()) key += FoldedCode(platform::NextNarrowCode(name, pos));
   return key;
+}
+
+bool IsAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+template <class Less>
+std::vector<std::size_t> SortedPositions(std::size_t count, platform::EventLoop* eventLoop,
+                                         Less&& less) {
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::size_t comparisons = 0;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (eventLoop && ++comparisons % kComparisonsPerYield == 0) eventLoop->Yield();
+    return less(a, b);
+  });
+  return order;
+}
+
+template <class Names>
+std::vector<std::size_t> Order(const Names& names, platform::EventLoop* eventLoop) {
+  const auto name = [&](std::size_t i) { return std::string_view(names[i]); };
+  // Folders of plain ASCII names are by far the most common and the largest.
+  // For them, each folded key is the name with A-Z lowered, kept in one
+  // buffer; compared byte by byte they order exactly as the wide keys below.
+  if (std::all_of(names.begin(), names.end(), [](const auto& n) { return IsAscii(n); })) {
+    std::string folded;
+    std::vector<std::size_t> starts;
+    starts.reserve(names.size() + 1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      starts.push_back(folded.size());
+      for (const char c : name(i)) folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      if (eventLoop) eventLoop->Yield();
+    }
+    starts.push_back(folded.size());
+    const auto key = [&](std::size_t i) {
+      return std::string_view(folded).substr(starts[i], starts[i + 1] - starts[i]);
+    };
+    return SortedPositions(names.size(), eventLoop, [&](std::size_t a, std::size_t b) {
+      const int byKey = key(a).compare(key(b));
+      return byKey != 0 ? byKey < 0 : name(a) < name(b);
+    });
+  }
+  std::vector<std::u32string> keys;
+  keys.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    keys.push_back(FoldedKey(name(i)));
+    if (eventLoop) eventLoop->Yield();
+  }
+  return SortedPositions(names.size(), eventLoop, [&](std::size_t a, std::size_t b) {
+    if (keys[a] != keys[b]) return keys[a] < keys[b];
+    return name(a) < name(b);
+  });
 }
 
 }  // namespace
 
 std::vector<std::size_t> NameOrder(const std::vector<std::string>& names,
                                    platform::EventLoop* eventLoop) {
-  std::vector<std::u32string> keys;
-  keys.reserve(names.size());
-  for (const std::string& name : names) {
-    keys.push_back(FoldedKey(name));
-    if (eventLoop) eventLoop->Yield();
-  }
-  std::vector<std::size_t> order(names.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::size_t comparisons = 0;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (eventLoop && ++comparisons % kComparisonsPerYield == 0) eventLoop->Yield();
-    if (keys[a] != keys[b]) return keys[a] < keys[b];
-    return names[a] < names[b];
-  });
-  return order;
+  return Order(names, eventLoop);
+}
+
+std::vector<std::size_t> NameOrder(const std::vector<std::string_view>& names,
+                                   platform::EventLoop* eventLoop) {
+  return Order(names, eventLoop);
 }
 
 void SortByName(std::vector<std::string>& names, platform::EventLoop* eventLoop) {

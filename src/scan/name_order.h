@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/event_loop.h"
@@ -14,6 +15,9 @@ namespace tessaline::scan {
 // Gives positions into `names`. With an event loop, a long sort yields as it
 // goes, so that a folder of a million names does not freeze the window.
 std::vector<std::size_t> NameOrder(const std::vector<std::string>& names,
+                                   platform::EventLoop* eventLoop = nullptr);
+// The same order for names kept elsewhere.
+std::vector<std::size_t> NameOrder(const std::vector<std::string_view>& names,
                                    platform::EventLoop* eventLoop = nullptr);
 
 // `names` themselves, put in that order.
