@@ -174,6 +174,17 @@ class FileSystem {
     throw Failure(kErrOther, "The real location of " + path + " is unknown");
   }
 
+  // While held (HoldFolders(true), as often as released), the file system
+  // may keep what it has learnt of each folder and answer from that instead
+  // of asking the disk again: one reading of its entries serves every later
+  // listing of it, and renames within one folder go through one handle on
+  // it. Its own renames keep that knowledge true: the first forgets every
+  // reading. For a caller working through many folders at once (a walk, a
+  // check of the whole plan, then the renames), who is better served by one
+  // state of each folder than by several. Looks at single entries still read
+  // the disk. A platform without such a memory ignores the request.
+  virtual void HoldFolders(bool hold) { (void)hold; }
+
   // A probe for many folder looks in a row. This one looks by full path; a
   // platform that can hold a folder open gives one whose looks do not grow
   // with the depth of the path.

@@ -469,6 +469,47 @@ class TestPosixFileSystem : public QObject {
     QCOMPARE(probe->Attributes(At("changing/inner")), kArchive);
   }
 
+  // While held, a folder is read once and later listings of it answer from
+  // that reading, its path spelt with or without the separator; a rename
+  // forgets every reading, and so does the last release. Renames in a held
+  // folder go through a handle on it and still never replace a file.
+  void heldFoldersAreReadOnceUntilARename() {
+    MakeFolder("held");
+    MakeFile("held/a.txt");
+    platform::posix::PosixFileSystem files;
+    const auto names = [&] {
+      Names found;
+      files.ListEntryNames(At("held"), [&](const std::string& name) { found.push_back(name); });
+      return Sorted(found);
+    };
+    const auto openable = [&] {
+      Names found;
+      files.ListOpenableFiles(At("held/"), "*.*",
+                              [&](const std::string& name) { found.push_back(name); });
+      return Sorted(found);
+    };
+    files.HoldFolders(true);
+    files.HoldFolders(true);
+    QCOMPARE(names(), Names{"a.txt"});
+    MakeFile("held/b.txt");
+    QCOMPARE(names(), Names{"a.txt"});
+    QCOMPARE(openable(), Names{"a.txt"});
+
+    files.Rename(At("held/a.txt"), At("held/a.csv"));
+    QCOMPARE(names(), (Names{"a.csv", "b.txt"}));
+    QVERIFY_THROWS_EXCEPTION(platform::Failure, files.Rename(At("held/b.txt"), At("held/a.csv")));
+    QVERIFY(files.IsExistingFile(At("held/b.txt")));
+    files.Rename(At("held/b.txt"), At("held/b.csv"));
+    QCOMPARE(names(), (Names{"a.csv", "b.csv"}));
+
+    files.HoldFolders(false);
+    MakeFile("held/c.txt");
+    QCOMPARE(names(), (Names{"a.csv", "b.csv"}));
+    files.HoldFolders(false);
+    QCOMPARE(names(), (Names{"a.csv", "b.csv", "c.txt"}));
+    QCOMPARE(openable(), (Names{"a.csv", "b.csv", "c.txt"}));
+  }
+
   void realLocationResolvesEveryLink() {
     const std::string real = m_files.RealLocation(m_root);
     QCOMPARE(m_files.RealLocation(At("link-to-folder")), real + "/folder");

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/files.h"
 
 namespace tessaline::platform::posix {
 
+struct FolderReading;
+class HeldFolders;
+
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+
   void Rename(const std::string& from, const std::string& to) override;
   void RenameNoting(const std::string& from, const std::string& to,
                     const TemporaryNameNotice& notice) override;
@@ -27,6 +35,14 @@ class PosixFileSystem : public FileSystem {
       const std::function<void(const std::string&, AttributeBounds)>& visit) override;
   std::string RealLocation(const std::string& path) override;
   std::unique_ptr<FolderProbe> ProbeFolders() override;
+  void HoldFolders(bool hold) override;
+
+ private:
+  // The folder's entries: a fresh reading, or the held one.
+  std::shared_ptr<const FolderReading> Read(const std::string& folder);
+
+  std::unique_ptr<HeldFolders> m_held;
+  int m_holds = 0;
 };
 
 }  // namespace tessaline::platform::posix

@@ -1,16 +1,35 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/narrow_code.h"
+#include "platform/posix/held_folders.h"
 #include "platform/posix/posix_failure.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/wildcard_match.h"
 
 namespace tessaline::platform::posix {
+
+HeldFolders::~HeldFolders() {
+  if (m_renameFd >= 0) ::close(m_renameFd);
+}
+
+int HeldFolders::RenameFolder(std::string_view folder) {
+  if (m_renameFd >= 0 && folder == m_renameFolder) return m_renameFd;
+  if (m_renameFd >= 0) ::close(m_renameFd);
+  m_renameFolder.assign(folder);
+  m_renameFd = ::open(m_renameFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return m_renameFd;
+}
+
+PosixFileSystem::PosixFileSystem() = default;
+PosixFileSystem::~PosixFileSystem() = default;
 
 namespace {
 
@@ -23,55 +42,108 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Calls `visit` for every entry but "." and "..". The entry is only valid
-// during the call.
-template <class Visit>
-void ForEachEntry(DIR* dir, Visit&& visit) {
+std::shared_ptr<const FolderReading> ReadFolder(const std::string& path) {
+  auto reading = std::make_shared<FolderReading>();
+  Directory dir(::opendir(path.c_str()));
+  if (!dir) {
+    reading->openError = errno;
+    return reading;
+  }
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(dir);
+    const dirent* entry = ::readdir(dir.get());
     if (!entry) {
-      if (errno != 0) throw FailureFromErrno(errno);
-      return;
+      reading->readError = errno;
+      return reading;
     }
-    if (!IsDotOrDotDot(entry->d_name)) visit(*entry);
+    if (IsDotOrDotDot(entry->d_name)) continue;
+    reading->names.append(entry->d_name, std::strlen(entry->d_name) + 1);
+    reading->types.push_back(entry->d_type);
   }
 }
+
+// The same folder whether or not its path ends in separators.
+std::string FolderKey(const std::string& path) {
+  std::string key = path;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
+// Looks at the entries of one folder, relative to the folder held open from
+// the first look on, so that a look costs the same at any depth.
+class EntryLooks {
+ public:
+  explicit EntryLooks(const std::string& folder) : m_folder(folder) {}
+  ~EntryLooks() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  EntryLooks(const EntryLooks&) = delete;
+  EntryLooks& operator=(const EntryLooks&) = delete;
+
+  // fstatat with `flags`; false when the look fails.
+  bool Look(const char* name, struct stat& state, int flags) {
+    if (m_fd == kNotOpened) {
+      m_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (m_fd >= 0) return ::fstatat(m_fd, name, &state, flags) == 0;
+    std::string path = m_folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return ::fstatat(AT_FDCWD, path.c_str(), &state, flags) == 0;
+  }
+
+ private:
+  static constexpr int kNotOpened = -2;
+  const std::string& m_folder;
+  int m_fd = kNotOpened;
+};
 
 // Whether an entry leads to a folder, following links. The directory entry's
 // type answers for everything but links and file systems that leave the type
 // open, so most entries cost no extra call.
-bool MayBeFolder(const dirent& entry) {
-  return entry.d_type == DT_DIR || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
+bool MayBeFolder(unsigned char type) {
+  return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
 }
 
-bool IsLink(int dirFd, const dirent& entry) {
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+bool IsLink(EntryLooks& looks, const char* name, unsigned char type) {
+  if (type != DT_UNKNOWN) return type == DT_LNK;
   struct stat own {};
-  return ::fstatat(dirFd, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
-}
-
-bool LeadsToFolder(int dirFd, const dirent& entry, struct stat& target) {
-  return ::fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+  return looks.Look(name, own, AT_SYMLINK_NOFOLLOW) && S_ISLNK(own.st_mode);
 }
 
 }  // namespace
 
+std::shared_ptr<const FolderReading> PosixFileSystem::Read(const std::string& folder) {
+  if (!m_held) return ReadFolder(folder);
+  std::shared_ptr<const FolderReading>& held = m_held->readings[FolderKey(folder)];
+  if (!held) held = ReadFolder(folder);
+  return held;
+}
+
+void PosixFileSystem::HoldFolders(bool hold) {
+  m_holds += hold ? 1 : -1;
+  if (m_holds > 0 && !m_held) m_held = std::make_unique<HeldFolders>();
+  if (m_holds <= 0) {
+    m_holds = 0;
+    m_held.reset();
+  }
+}
+
 void PosixFileSystem::ListSubFolders(const std::string& path,
                                      const std::function<void(const SubFolder&)>& visit) {
-  Directory dir(::opendir(path.c_str()));
-  if (!dir) throw FailureFromErrno(errno);
-  const int dirFd = ::dirfd(dir.get());
-  ForEachEntry(dir.get(), [&](const dirent& entry) {
-    if (!MayBeFolder(entry)) return;
+  const std::shared_ptr<const FolderReading> reading = Read(path);
+  if (reading->openError != 0) throw FailureFromErrno(reading->openError);
+  EntryLooks looks(path);
+  reading->ForEach([&](const char* name, unsigned char type) {
+    if (!MayBeFolder(type)) return;
     // The folder's own identity, links and mount points followed, so that a
     // walk can tell when it has come back to a folder it is inside.
     struct stat target {};
-    if (!LeadsToFolder(dirFd, entry, target)) return;
+    if (!looks.Look(name, target, 0) || !S_ISDIR(target.st_mode)) return;
     visit(SubFolder{
-        entry.d_name,
+        name,
         {static_cast<std::uint64_t>(target.st_dev), static_cast<std::uint64_t>(target.st_ino)},
-        IsLink(dirFd, entry)});
+        IsLink(looks, name, type)});
   });
 }
 
@@ -79,43 +151,43 @@ void PosixFileSystem::ListSubFolders(const std::string& path,
 // its exact spelling.
 void PosixFileSystem::ListEntryNames(const std::string& folder,
                                      const std::function<void(const std::string&)>& visit) {
-  Directory dir(::opendir(folder.c_str()));
-  if (!dir) throw FailureFromErrno(errno);
+  const std::shared_ptr<const FolderReading> reading = Read(folder);
+  if (reading->openError != 0) throw FailureFromErrno(reading->openError);
   std::string name;
-  ForEachEntry(dir.get(), [&](const dirent& entry) {
-    name.assign(entry.d_name);
+  reading->ForEach([&](const char* entry, unsigned char) {
+    name.assign(entry);
     visit(name);
   });
 }
 
 namespace {
 
-// Calls `visit(entry, name, target)` for each entry of `folder` that does not
-// lead to a folder and whose name is UTF-8 and matches `pattern`. `target` is the
-// followed state of a link or an entry of unknown type, or null where the
+// Calls `visit(type, name, target)` for each entry of `reading` that does not
+// lead to a folder and whose name is UTF-8 and matches `pattern`. `target` is
+// the followed state of a link or an entry of unknown type, or null where the
 // entry's type made a look unnecessary or the look failed.
 template <class Visit>
-void ForEachMatchingFile(const std::string& folder, const std::string& pattern, Visit&& visit) {
-  Directory dir(::opendir(folder.c_str()));
-  if (!dir) {
-    const int error = errno;
+void ForEachMatchingFile(const FolderReading& reading, const std::string& folder,
+                         const std::string& pattern, Visit&& visit) {
+  if (const int error = reading.openError; error != 0) {
     // A folder that is not there, or that may not be read, has no files to
     // show; anything else is a failure worth reporting.
     if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM) return;
     throw FailureFromErrno(error);
   }
-  const int dirFd = ::dirfd(dir.get());
+  EntryLooks looks(folder);
   const WildcardPattern matcher(pattern);
-  ForEachEntry(dir.get(), [&](const dirent& entry) {
-    if (entry.d_type == DT_DIR) return;
+  std::string name;
+  reading.ForEach([&](const char* entry, unsigned char type) {
+    if (type == DT_DIR) return;
     struct stat target {};
     bool looked = false;
-    if (MayBeFolder(entry)) {
-      looked = ::fstatat(dirFd, entry.d_name, &target, 0) == 0;
+    if (MayBeFolder(type)) {
+      looked = looks.Look(entry, target, 0);
       if (looked && S_ISDIR(target.st_mode)) return;
     }
-    const std::string name = entry.d_name;
-    if (IsWellFormed(name) && matcher.Matches(name)) visit(entry, name, looked ? &target : nullptr);
+    name.assign(entry);
+    if (IsWellFormed(name) && matcher.Matches(name)) visit(type, name, looked ? &target : nullptr);
   });
 }
 
@@ -124,8 +196,8 @@ void ForEachMatchingFile(const std::string& folder, const std::string& pattern, 
 void PosixFileSystem::ListFiles(const std::string& folder, const std::string& pattern,
                                 const std::function<void(const std::string&)>& visit) {
   ForEachMatchingFile(
-      folder, pattern,
-      [&](const dirent&, const std::string& name, const struct stat*) { visit(name); });
+      *Read(folder), folder, pattern,
+      [&](unsigned char, const std::string& name, const struct stat*) { visit(name); });
 }
 
 // The directory entry's type is the open test: a regular file opens, and
@@ -133,11 +205,10 @@ void PosixFileSystem::ListFiles(const std::string& folder, const std::string& pa
 // which the listing has already taken.
 void PosixFileSystem::ListOpenableFiles(const std::string& folder, const std::string& pattern,
                                         const std::function<void(const std::string&)>& visit) {
-  ForEachMatchingFile(folder, pattern,
-                      [&](const dirent& entry, const std::string& name, const struct stat* target) {
-                        const bool openable = MayBeFolder(entry)
-                                                  ? target && S_ISREG(target->st_mode)
-                                                  : entry.d_type == DT_REG;
+  ForEachMatchingFile(*Read(folder), folder, pattern,
+                      [&](unsigned char type, const std::string& name, const struct stat* target) {
+                        const bool openable =
+                            MayBeFolder(type) ? target && S_ISREG(target->st_mode) : type == DT_REG;
                         if (openable) visit(name);
                       });
 }
@@ -150,20 +221,20 @@ void PosixFileSystem::ListOpenableFiles(const std::string& folder, const std::st
 void PosixFileSystem::ListOpenableFilesWithBounds(
     const std::string& folder, const std::string& pattern,
     const std::function<void(const std::string&, AttributeBounds)>& visit) {
-  ForEachMatchingFile(folder, pattern,
-                      [&](const dirent& entry, const std::string& name, const struct stat* target) {
+  ForEachMatchingFile(*Read(folder), folder, pattern,
+                      [&](unsigned char type, const std::string& name, const struct stat* target) {
                         AttributeBounds bounds;
                         bounds.surely = kAttrArchive;
                         if (name.starts_with('.')) bounds.surely |= kAttrHidden;
                         bounds.maybe = bounds.surely;
-                        if (!MayBeFolder(entry)) {
-                          if (entry.d_type != DT_REG) return;
+                        if (!MayBeFolder(type)) {
+                          if (type != DT_REG) return;
                           bounds.maybe |= kAttrReadOnly;
                         } else {
                           if (!target || !S_ISREG(target->st_mode)) return;
                           if ((target->st_mode & S_IWUSR) == 0) bounds.surely |= kAttrReadOnly;
                           bounds.maybe = bounds.surely;
-                          if (entry.d_type == DT_LNK) {
+                          if (type == DT_LNK) {
                             bounds.surely |= kAttrAlias;
                             bounds.maybe |= kAttrAlias;
                           } else {

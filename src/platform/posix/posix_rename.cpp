@@ -9,6 +9,7 @@
 
 #include "platform/failure.h"
 #include "platform/posix/directory_stream.h"
+#include "platform/posix/held_folders.h"
 #include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_failure.h"
 #include "platform/posix/posix_file_system.h"
@@ -135,7 +136,22 @@ int Result(int returned) { return returned == 0 ? 0 : errno; }
 
 class SystemRenameCalls : public RenameSystemCalls {
  public:
+  explicit SystemRenameCalls(HeldFolders* held) : m_held(held) {}
+
+  // Within a held folder, relative to the handle on it: the kernel then
+  // looks up two names instead of two whole paths.
   int RenameNoReplace(const std::string& from, const std::string& to) override {
+    const std::size_t slash = from.rfind('/');
+    if (m_held && slash != std::string::npos && slash + 1 < from.size() && to.size() > slash + 1 &&
+        to.compare(0, slash + 1, from, 0, slash + 1) == 0 &&
+        to.find('/', slash + 1) == std::string::npos) {
+      const int folder =
+          m_held->RenameFolder(std::string_view(from).substr(0, slash == 0 ? 1 : slash));
+      if (folder >= 0) {
+        return Result(::renameat2(folder, from.c_str() + slash + 1, folder, to.c_str() + slash + 1,
+                                  RENAME_NOREPLACE));
+      }
+    }
     return Result(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
   }
   int Rename(const std::string& from, const std::string& to) override {
@@ -164,18 +180,22 @@ class SystemRenameCalls : public RenameSystemCalls {
     }
     return error;
   }
+
+ private:
+  HeldFolders* m_held;
 };
 
 }  // namespace
 
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  SystemRenameCalls calls;
-  RenameWithoutReplacing(calls, from, to);
+  RenameNoting(from, to, {});
 }
 
 void PosixFileSystem::RenameNoting(const std::string& from, const std::string& to,
                                    const TemporaryNameNotice& notice) {
-  SystemRenameCalls calls;
+  // A rename changes the folders read so far.
+  if (m_held && !m_held->readings.empty()) m_held->readings.clear();
+  SystemRenameCalls calls(m_held.get());
   RenameWithoutReplacing(calls, from, to, notice);
 }
 

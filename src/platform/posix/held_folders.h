@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/posix/posix_failure.h"
+
+namespace tessaline::platform::posix {
+
+// One reading of a folder: every entry but "." and ".." with the type the
+// listing gave it, and how the reading ended.
+struct FolderReading {
+  std::string names;  // each name followed by its NUL
+  std::vector<unsigned char> types;
+  int openError = 0;  // errno when the folder did not open
+  int readError = 0;  // errno when the listing failed part-way
+
+  // Calls `visit(name, type)` for each entry read, then fails as the
+  // reading failed part-way, if it did.
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    const char* name = names.data();
+    for (const unsigned char type : types) {
+      visit(name, type);
+      name += std::strlen(name) + 1;
+    }
+    if (readError != 0) throw FailureFromErrno(readError);
+  }
+};
+
+// What a PosixFileSystem keeps of its folders while they are held.
+class HeldFolders {
+ public:
+  HeldFolders() = default;
+  ~HeldFolders();
+  HeldFolders(const HeldFolders&) = delete;
+  HeldFolders& operator=(const HeldFolders&) = delete;
+
+  // Readings by folder, a trailing separator ignored.
+  std::unordered_map<std::string, std::shared_ptr<const FolderReading>> readings;
+
+  // An open handle on `folder` for renames within it, or -1 when it does
+  // not open. The last folder asked for stays open until another is.
+  int RenameFolder(std::string_view folder);
+
+ private:
+  std::string m_renameFolder;
+  int m_renameFd = -1;
+};
+
+}  // namespace tessaline::platform::posix

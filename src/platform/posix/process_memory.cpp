@@ -1,0 +1,18 @@
+#include "platform/posix/process_memory.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace tessaline::platform::posix {
+
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  // Blocks up to the largest size glibc allows here come from the heap and
+  // go back to it; the heap keeps its freed top instead of trimming it.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+}
+
+}  // namespace tessaline::platform::posix
