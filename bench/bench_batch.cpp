@@ -23,6 +23,7 @@
 #include "journal/journaling_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
+#include "platform/posix/process_memory.h"
 
 using namespace tessaline;
 
@@ -124,6 +125,8 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std:
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does before a batch run.
+  platform::posix::KeepFreedMemory();
   std::FILE* quiet = std::fopen("/dev/null", "w");
   if (!quiet) return 1;
   // A smaller count may be given, for profiling.

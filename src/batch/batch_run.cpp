@@ -4,11 +4,11 @@
 
 #include "batch/rename_plan.h"
 #include "filelist/collapse_backslashes.h"
-#include "filelist/file_list.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/steps.h"
 #include "scan/add_folder.h"
+#include "scan/name_order.h"
 
 namespace tessaline::batch {
 
@@ -26,14 +26,50 @@ std::string Description(const std::exception_ptr& failure) {
   }
 }
 
+// One folder's listing: its names in one buffer, so that a folder of a
+// hundred thousand files costs no allocation per name.
+class FolderFiles {
+ public:
+  void Clear() {
+    m_bytes.clear();
+    m_ends.clear();
+    m_bounds.clear();
+  }
+  void Add(const std::string& name, platform::AttributeBounds bounds) {
+    m_bytes += name;
+    m_ends.push_back(m_bytes.size());
+    m_bounds.push_back(bounds);
+  }
+  std::size_t Count() const { return m_ends.size(); }
+  std::string_view Name(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+    return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
+  }
+  platform::AttributeBounds Bounds(std::size_t i) const { return m_bounds[i]; }
+  // In the order Add All Files In Folder takes a folder's files.
+  std::vector<std::size_t> Order() const {
+    std::vector<std::string_view> names(Count());
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = Name(i);
+    return scan::NameOrder(names);
+  }
+
+ private:
+  std::string m_bytes;
+  std::vector<std::size_t> m_ends;
+  std::vector<platform::AttributeBounds> m_bounds;
+};
+
 // The file of a walked folder that AddFoundFile would admit, by the same
 // rule (scan::IsLeftOutName, scan::kLeftOutWord); the word is read only where
-// the listing's bounds leave it open.
-void AddListedFile(platform::Services& services, std::string& path, std::size_t prefix,
-                   const std::string& name, platform::AttributeBounds bounds,
-                   BatchObserver& observer, BatchSummary& summary) {
+// the listing's bounds leave it open. `folder` is already tidied and ends in
+// the separator; a name holds none, so the joined path needs no more tidying.
+void AddListedFile(platform::Services& services, const std::string& folder, std::string_view name,
+                   platform::AttributeBounds bounds, BatchObserver& observer, BatchSummary& summary,
+                   std::vector<std::string>& listed) {
   if (scan::IsLeftOutName(name)) return;
-  path.resize(prefix);
+  std::string path;
+  path.reserve(folder.size() + name.size());
+  path += folder;
   path += name;
   if (bounds.Allows(scan::kLeftOutWord)) {
     std::optional<int> attributes;
@@ -46,27 +82,24 @@ void AddListedFile(platform::Services& services, std::string& path, std::size_t 
     }
     if (!attributes || *attributes == scan::kLeftOutWord) return;
   }
-  filelist::AddFileRow(services.list, filelist::CollapseBackslashes(path));
+  listed.push_back(std::move(path));
 }
 
 // The walk Add All Files In Folder makes, with the filter as its answer.
 void AddFolderTree(platform::Services& services, const std::string& folder,
-                   const std::string& pattern, BatchObserver& observer, BatchSummary& summary) {
+                   const std::string& pattern, BatchObserver& observer, BatchSummary& summary,
+                   std::vector<std::string>& listed) {
   std::vector<std::string> folders{folder + platform::kPathSeparator};
   scan::GetSubDirectories2016(services, folders, true);
   // A folder whose listing fails part-way gives none of its files, so each
   // listing is taken whole before any of its files is added.
-  std::vector<std::string> names;
-  std::vector<platform::AttributeBounds> bounds;
-  std::string path;
+  FolderFiles files;
   for (const std::string& entry : folders) {
-    names.clear();
-    bounds.clear();
+    files.Clear();
     try {
       services.files.ListOpenableFilesWithBounds(
           entry, pattern, [&](const std::string& name, platform::AttributeBounds wordBounds) {
-            names.push_back(name);
-            bounds.push_back(wordBounds);
+            files.Add(name, wordBounds);
           });
     } catch (...) {
       observer.Failed(entry.substr(0, entry.size() - 1), Description(std::current_exception()));
@@ -74,17 +107,30 @@ void AddFolderTree(platform::Services& services, const std::string& folder,
       continue;
     }
     // Each entry ends in the separator: its files' paths begin so.
-    path.assign(entry);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      AddListedFile(services, path, entry.size(), names[i], bounds[i], observer, summary);
+    const std::string tidied = filelist::CollapseBackslashes(entry);
+    for (const std::size_t i : files.Order()) {
+      AddListedFile(services, tidied, files.Name(i), files.Bounds(i), observer, summary, listed);
     }
   }
 }
 
+// Holds the file system's listings for as long as it lives.
+class FolderHold {
+ public:
+  explicit FolderHold(platform::FileSystem& files) : m_files(files) { m_files.HoldFolders(true); }
+  ~FolderHold() { m_files.HoldFolders(false); }
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+
+ private:
+  platform::FileSystem& m_files;
+};
+
 }  // namespace
 
-void ListNamedFiles(platform::Services& services, const BatchRequest& request,
-                    BatchObserver& observer, BatchSummary& summary) {
+std::vector<std::string> ListNamedFiles(platform::Services& services, const BatchRequest& request,
+                                        BatchObserver& observer, BatchSummary& summary) {
+  std::vector<std::string> listed;
   const std::string pattern = "*." + request.filter;
   for (const std::string& path : request.paths) {
     int attributes = 0;
@@ -96,27 +142,31 @@ void ListNamedFiles(platform::Services& services, const BatchRequest& request,
       continue;
     }
     if ((attributes & platform::kAttrDirectory) != 0) {
-      AddFolderTree(services, path, pattern, observer, summary);
+      AddFolderTree(services, path, pattern, observer, summary, listed);
     } else {
-      filelist::AddFileRow(services.list, path);
+      listed.push_back(path);
     }
   }
+  return listed;
 }
 
 void RenameListedFiles(platform::Services& services, const BatchRequest& request,
-                       BatchObserver& observer, BatchSummary& summary) {
-  const std::size_t total = services.list.RowCount();
-  std::vector<std::string> paths;
-  paths.reserve(total);
-  for (std::size_t row = 1; row <= total; ++row) paths.push_back(services.list.RowText(row));
+                       std::vector<std::string> paths, BatchObserver& observer,
+                       BatchSummary& summary) {
+  CarryOut(services, request, PlanRenames(services.files, std::move(paths), request.newExtension),
+           observer, summary);
+}
 
-  const std::vector<PlannedRename> plan =
-      PlanRenames(services.files, std::move(paths), request.newExtension);
-  std::size_t done = 0;
-  for (const PlannedRename& row : plan) {
+void CarryOut(platform::Services& services, const BatchRequest& request, const RenamePlan& plan,
+              BatchObserver& observer, BatchSummary& summary) {
+  const std::size_t total = plan.size();
+  std::string target;
+  for (std::size_t done = 0; done < total;) {
+    const PlannedRename row = plan[done];
+    target.assign(row.target);
     switch (row.outcome) {
       case PlannedRename::Outcome::Refused:
-        observer.Failed(row.path, row.reason);
+        observer.Failed(row.path, std::string(row.reason));
         ++summary.failed;
         break;
       case PlannedRename::Outcome::Unchanged:
@@ -124,12 +174,12 @@ void RenameListedFiles(platform::Services& services, const BatchRequest& request
         break;
       case PlannedRename::Outcome::Rename:
         if (request.dryRun) {
-          observer.WouldRename(row.path, row.target);
+          observer.WouldRename(row.path, target);
           ++summary.renamed;
           break;
         }
         try {
-          services.files.Rename(row.path, row.target);
+          services.files.Rename(row.path, target);
           ++summary.renamed;
         } catch (...) {
           observer.Failed(row.path, Description(std::current_exception()));
@@ -144,8 +194,14 @@ void RenameListedFiles(platform::Services& services, const BatchRequest& request
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
                       BatchObserver& observer) {
   BatchSummary summary;
-  ListNamedFiles(services, request, observer, summary);
-  RenameListedFiles(services, request, observer, summary);
+  // The walk lists each folder more than once (for its sub-folders, for its
+  // files) and the plan's check lists it again: one reading of each folder
+  // serves them all, and the check sees the folders as the walk saw them.
+  // The renames then go folder by folder through one handle on each.
+  FolderHold hold(services.files);
+  const RenamePlan plan = PlanRenames(
+      services.files, ListNamedFiles(services, request, observer, summary), request.newExtension);
+  CarryOut(services, request, plan, observer, summary);
   return summary;
 }
 

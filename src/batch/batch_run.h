@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/rename_plan.h"
 #include "platform/services.h"
 
 namespace tessaline::batch {
@@ -37,19 +38,26 @@ class BatchObserver {
   virtual void Progress(std::size_t done, std::size_t total) = 0;
 };
 
-// Fills `services.list` the way a drop fills the window's list, except that
-// walked folders give only the files matching `filter`: a named file is
-// taken as named, a named folder gives the admitted files of its whole tree.
+// The files a run works on, as a drop would list them in the window, except
+// that walked folders give only the files matching `filter`: a named file is
+// taken as named, a named folder gives the admitted files of its whole tree,
+// each folder's files in name order as Add All Files In Folder takes them.
 // A path that cannot be read is reported to the observer and counted as
 // failed.
-void ListNamedFiles(platform::Services& services, const BatchRequest& request,
-                    BatchObserver& observer, BatchSummary& summary);
+std::vector<std::string> ListNamedFiles(platform::Services& services, const BatchRequest& request,
+                                        BatchObserver& observer, BatchSummary& summary);
 
 // Gives every listed file the new extension through `services.files`, which
 // never replaces a file. The plan is checked first (see PlanRenames); a dry
 // run checks it and reports what would happen without touching a file.
 void RenameListedFiles(platform::Services& services, const BatchRequest& request,
-                       BatchObserver& observer, BatchSummary& summary);
+                       std::vector<std::string> paths, BatchObserver& observer,
+                       BatchSummary& summary);
+
+// The second half of the above: reports the refused rows, and renames the
+// rest unless the run is a dry one.
+void CarryOut(platform::Services& services, const BatchRequest& request, const RenamePlan& plan,
+              BatchObserver& observer, BatchSummary& summary);
 
 // Both of the above, one after the other.
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <functional>
-#include <unordered_map>
-#include <unordered_set>
+#include <limits>
 
 #include "platform/failure.h"
 #include "platform/narrow_code.h"
@@ -20,11 +20,6 @@ using Outcome = PlannedRename::Outcome;
 // cheaper than a look per name.
 constexpr std::size_t kListFolderFrom = 32;
 
-void Refuse(PlannedRename& row, std::string_view reason) {
-  row.outcome = Outcome::Refused;
-  row.reason = reason;
-}
-
 // Where the name begins in a path: after its last separator.
 std::size_t NameStart(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -39,18 +34,89 @@ std::string FolderOf(std::string_view path) {
   return std::string(path.substr(0, start - 1));
 }
 
-// Names looked up by view, so that no lookup copies the name it looks for.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const {
-    return std::hash<std::string_view>{}(name);
+std::string_view FolderPart(std::string_view path) { return path.substr(0, NameStart(path)); }
+
+// Positions of strings kept elsewhere (`viewAt` gives the string at a
+// position), found again by their bytes. One flat table: a plan of a million
+// rows makes no allocation per row and few cache misses per lookup.
+template <class ViewAt>
+class PositionTable {
+ public:
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+  PositionTable(std::size_t expected, ViewAt viewAt) : m_viewAt(std::move(viewAt)) {
+    std::size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    m_slots.assign(size, Slot{});
   }
+
+  // The position first added with the same string; `position` itself, now
+  // added, when there was none.
+  std::size_t Add(std::size_t position) {
+    const std::string_view view = m_viewAt(position);
+    const std::size_t hash = std::hash<std::string_view>{}(view);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      Slot& s = m_slots[slot];
+      if (s.position == kFree) {
+        s = {Tag(hash), static_cast<std::uint32_t>(position)};
+        if (++m_count * 2 > m_slots.size()) Grow();
+        return position;
+      }
+      if (s.tag == Tag(hash) && m_viewAt(s.position) == view) return s.position;
+    }
+  }
+
+  std::size_t Find(std::string_view view) const {
+    const std::size_t hash = std::hash<std::string_view>{}(view);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const Slot& s = m_slots[slot];
+      if (s.position == kFree) return kNone;
+      if (s.tag == Tag(hash) && m_viewAt(s.position) == view) return s.position;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kFree = std::numeric_limits<std::uint32_t>::max();
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t position = kFree;
+  };
+  static std::uint32_t Tag(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+  // Kept at most half full, so that a lookup seldom probes more than once.
+  void Grow() {
+    std::vector<Slot> old(m_slots.size() * 2, Slot{});
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& s : old) {
+      if (s.position == kFree) continue;
+      std::size_t slot = std::hash<std::string_view>{}(m_viewAt(s.position)) & mask;
+      while (m_slots[slot].position != kFree) slot = (slot + 1) & mask;
+      m_slots[slot] = s;
+    }
+  }
+
+  ViewAt m_viewAt;
+  std::vector<Slot> m_slots;
+  std::size_t m_count = 0;
 };
-using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
+template <class ViewAt>
+PositionTable<ViewAt> MakeTable(std::size_t expected, ViewAt viewAt) {
+  return PositionTable<ViewAt>(expected, std::move(viewAt));
+}
+
+bool IsAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // A listing shows a name it cannot spell with "?" in its place; such a name
 // has to be looked up by itself.
 bool ListingSpells(std::string_view name) {
+  if (IsAscii(name)) return true;
   std::size_t pos = 0;
   while (pos < name.size()) {
     const bool question = name[pos] == '?';
@@ -61,102 +127,198 @@ bool ListingSpells(std::string_view name) {
   return true;
 }
 
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) ==
            std::tolower(static_cast<unsigned char>(y));
   });
 }
 
-// Every entry of a folder, files and folders alike; nothing when the folder
-// cannot be listed, so that its names are looked up one by one instead.
-std::optional<NameSet> EntryNames(platform::FileSystem& files, const std::string& folder) {
-  NameSet names;
-  try {
-    files.ListEntryNames(folder, [&](const std::string& name) { names.insert(name); });
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  return names;
-}
-
-bool Taken(platform::FileSystem& files, const PlannedRename& row, const NameSet* names) {
-  const std::string_view name = std::string_view(row.target).substr(NameStart(row.target));
-  if (names && ListingSpells(name)) return names->contains(name);
-  // Where letter case is ignored, a new name differing from the old one only
-  // in case leads to the file itself; the rename tells the two apart.
-  if (EqualIgnoringAsciiCase(row.path, row.target)) return false;
-  return files.IsExistingFile(row.target);
-}
-
-void RefuseTakenNames(platform::FileSystem& files, std::vector<PlannedRename>& rows) {
-  // Rows by the folder of their new name, folders in the order first met.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> byFolder;
-  std::vector<std::string_view> folderOrder;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].outcome != Outcome::Rename) continue;
-    const std::string_view target = rows[i].target;
-    const std::string_view folder = target.substr(0, NameStart(target));
-    auto [entry, added] = byFolder.try_emplace(folder);
-    if (added) folderOrder.push_back(folder);
-    entry->second.push_back(i);
-  }
-  for (const std::string_view folder : folderOrder) {
-    const std::vector<std::size_t>& members = byFolder[folder];
-    std::optional<NameSet> names;
-    if (members.size() >= kListFolderFrom)
-      names = EntryNames(files, FolderOf(rows[members.front()].target));
-    for (std::size_t i : members) {
-      if (Taken(files, rows[i], names ? &*names : nullptr)) Refuse(rows[i], kTargetExists);
+// Every entry of one folder, files and folders alike, its names kept in one
+// buffer.
+class FolderNames {
+ public:
+  // False when the folder cannot be listed; its names are then looked up
+  // one by one instead.
+  bool List(platform::FileSystem& files, const std::string& folder) {
+    m_bytes.clear();
+    m_ends.clear();
+    try {
+      files.ListEntryNames(folder, [&](const std::string& name) {
+        m_bytes += name;
+        m_ends.push_back(m_bytes.size());
+      });
+    } catch (const std::exception&) {
+      return false;
     }
+    return true;
   }
+
+  std::size_t Count() const { return m_ends.size(); }
+  std::string_view At(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+    return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
+  }
+
+ private:
+  std::string m_bytes;
+  std::vector<std::size_t> m_ends;
+};
+
+// Where letter case is ignored, a new name differing from the old one only
+// in case leads to the file itself; the rename tells the two apart.
+bool Taken(platform::FileSystem& files, const std::string& path, std::string_view target,
+           std::string& scratch) {
+  if (EqualIgnoringAsciiCase(path, target)) return false;
+  scratch.assign(target);
+  return files.IsExistingFile(scratch);
 }
 
 }  // namespace
 
-std::vector<PlannedRename> PlanRenames(platform::FileSystem& files, std::vector<std::string> paths,
-                                       const std::string& newExtension) {
-  std::vector<PlannedRename> rows(paths.size());
-  for (std::size_t i = 0; i < paths.size(); ++i) rows[i].path = std::move(paths[i]);
-
-  // How often each path is listed, and each new name wanted; every row keeps
-  // its count's place, so each path is looked up once.
-  std::unordered_map<std::string_view, std::size_t> listed;
-  listed.reserve(rows.size());
-  std::vector<std::size_t*> timesListed(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    timesListed[i] = &listed[rows[i].path];
-    ++*timesListed[i];
+PlannedRename RenamePlan::operator[](std::size_t row) const {
+  std::string_view reason;
+  switch (m_rows[row].reason) {
+    case Reason::None:
+      break;
+    case Reason::ListedTwice:
+      reason = kListedTwice;
+      break;
+    case Reason::SameNewName:
+      reason = kSameNewName;
+      break;
+    case Reason::TargetExists:
+      reason = kTargetExists;
+      break;
+    case Reason::BadFileName:
+      reason = platform::kBadFileNameDescription;
+      break;
   }
+  return {m_paths[row], Target(row), m_rows[row].outcome, reason};
+}
 
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    PlannedRename& row = rows[i];
-    row.target = rename::ReplaceExtension(row.path, newExtension);
-    if (*timesListed[i] > 1) {
-      Refuse(row, kListedTwice);
-    } else if (row.target == row.path) {
-      row.outcome = Outcome::Unchanged;
-    } else if (!rename::StaysInFolder(row.path, row.target)) {
-      Refuse(row, platform::kBadFileNameDescription);
-    } else {
-      row.outcome = Outcome::Rename;
+std::string_view RenamePlan::Target(std::size_t row) const {
+  const std::size_t begin = row == 0 ? 0 : m_rows[row - 1].targetEnd;
+  return std::string_view(m_targets).substr(begin, m_rows[row].targetEnd - begin);
+}
+
+void RenamePlan::Refuse(std::size_t row, Reason reason) {
+  m_rows[row].outcome = Outcome::Refused;
+  m_rows[row].reason = reason;
+}
+
+RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> paths,
+                       const std::string& newExtension) {
+  using Reason = RenamePlan::Reason;
+  RenamePlan plan;
+  plan.m_paths = std::move(paths);
+  const std::vector<std::string>& path = plan.m_paths;
+  const std::size_t count = path.size();
+  plan.m_rows.resize(count);
+
+  // Every new path, written once into a buffer that never moves, so that
+  // the tables below can hold views of them.
+  std::size_t bytes = 0;
+  for (const std::string& p : path) bytes += p.size() + 1 + newExtension.size();
+  plan.m_targets.reserve(bytes);
+  for (std::size_t i = 0; i < count; ++i) {
+    plan.m_targets += rename::ReplaceExtension(path[i], newExtension);
+    plan.m_rows[i].targetEnd = plan.m_targets.size();
+  }
+  const auto target = [&](std::size_t i) { return plan.Target(i); };
+
+  // A path met again marks both rows; the table gives the first of them.
+  std::vector<char> listedTwice(count, 0);
+  {
+    auto seen = MakeTable(count, [&](std::size_t i) { return std::string_view(path[i]); });
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t first = seen.Add(i);
+      if (first != i) listedTwice[i] = listedTwice[first] = 1;
     }
   }
 
-  std::unordered_map<std::string_view, std::size_t> wanted;
-  wanted.reserve(rows.size());
-  std::vector<std::size_t*> timesWanted(rows.size(), nullptr);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].outcome != Outcome::Rename) continue;
-    timesWanted[i] = &wanted[rows[i].target];
-    ++*timesWanted[i];
+  std::string scratch;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (listedTwice[i]) {
+      plan.Refuse(i, Reason::ListedTwice);
+    } else if (target(i) == path[i]) {
+      plan.m_rows[i].outcome = Outcome::Unchanged;
+    } else if (scratch.assign(target(i)); !rename::StaysInFolder(path[i], scratch)) {
+      plan.Refuse(i, Reason::BadFileName);
+    } else {
+      plan.m_rows[i].outcome = Outcome::Rename;
+    }
   }
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (timesWanted[i] && *timesWanted[i] > 1) Refuse(rows[i], kSameNewName);
+  const auto renames = [&](std::size_t i) { return plan.m_rows[i].outcome == Outcome::Rename; };
+
+  std::vector<char> sameNewName(count, 0);
+  {
+    auto wanted = MakeTable(count, target);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!renames(i)) continue;
+      const std::size_t first = wanted.Add(i);
+      if (first != i) sameNewName[i] = sameNewName[first] = 1;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (sameNewName[i]) plan.Refuse(i, Reason::SameNewName);
   }
 
-  RefuseTakenNames(files, rows);
-  return rows;
+  // The rows to rename, grouped by the folder of their new name. Rows of
+  // one folder mostly come together, so a row whose folder is its
+  // predecessor's needs no lookup.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> groupOf(count, kNone);
+  std::vector<std::size_t> groupSizes;
+  auto folders = MakeTable(0, [&](std::size_t i) { return FolderPart(target(i)); });
+  std::size_t previous = kNone;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!renames(i)) continue;
+    if (previous != kNone && FolderPart(target(previous)) == FolderPart(target(i))) {
+      groupOf[i] = groupOf[previous];
+    } else {
+      const std::size_t first = folders.Add(i);
+      if (first == i) {
+        groupOf[i] = groupSizes.size();
+        groupSizes.push_back(0);
+      } else {
+        groupOf[i] = groupOf[first];
+      }
+    }
+    ++groupSizes[groupOf[i]];
+    previous = i;
+  }
+  // Each group's rows side by side, groups in the order first met.
+  std::vector<std::size_t> starts(groupSizes.size() + 1, 0);
+  for (std::size_t g = 0; g < groupSizes.size(); ++g) starts[g + 1] = starts[g] + groupSizes[g];
+  std::vector<std::size_t> members(starts.back());
+  std::vector<std::size_t> filled(starts.begin(), starts.end() - 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (groupOf[i] != kNone) members[filled[groupOf[i]]++] = i;
+  }
+
+  FolderNames names;
+  for (std::size_t g = 0; g < groupSizes.size(); ++g) {
+    const auto begin = members.begin() + static_cast<std::ptrdiff_t>(starts[g]);
+    const auto end = members.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]);
+    const bool listed =
+        groupSizes[g] >= kListFolderFrom && names.List(files, FolderOf(target(*begin)));
+    if (!listed) {
+      for (auto i = begin; i != end; ++i) {
+        if (Taken(files, path[*i], target(*i), scratch)) plan.Refuse(*i, Reason::TargetExists);
+      }
+      continue;
+    }
+    auto onDisk = MakeTable(names.Count(), [&](std::size_t n) { return names.At(n); });
+    for (std::size_t n = 0; n < names.Count(); ++n) onDisk.Add(n);
+    for (auto i = begin; i != end; ++i) {
+      const std::string_view name = target(*i).substr(NameStart(target(*i)));
+      const bool taken = ListingSpells(name) ? onDisk.Find(name) != onDisk.kNone
+                                             : Taken(files, path[*i], target(*i), scratch);
+      if (taken) plan.Refuse(*i, Reason::TargetExists);
+    }
+  }
+  return plan;
 }
 
 }  // namespace tessaline::batch

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,14 +14,40 @@ inline constexpr std::string_view kListedTwice = "listed more than once";
 inline constexpr std::string_view kSameNewName = "another listed file would get the same new name";
 inline constexpr std::string_view kTargetExists = "a file with the new name already exists";
 
-// What becomes of one listed file.
+// What becomes of one listed file; a view into its plan.
 struct PlannedRename {
-  enum class Outcome { Rename, Unchanged, Refused };
+  enum class Outcome : std::uint8_t { Rename, Unchanged, Refused };
 
-  std::string path;
-  std::string target;  // the new path; the path itself when unchanged
-  Outcome outcome = Outcome::Unchanged;
-  std::string reason;  // why a refused row is refused
+  const std::string& path;
+  std::string_view target;  // the new path; the path itself when unchanged
+  Outcome outcome;
+  std::string_view reason;  // why a refused row is refused
+};
+
+// The rows of a run, worked out. Every new path lives in one buffer, and a
+// row takes a few bytes beside its path: a plan of a million rows is built
+// without an allocation per row.
+class RenamePlan {
+ public:
+  std::size_t size() const { return m_paths.size(); }
+  PlannedRename operator[](std::size_t row) const;
+
+ private:
+  friend RenamePlan PlanRenames(platform::FileSystem&, std::vector<std::string>,
+                                const std::string&);
+  enum class Reason : std::uint8_t { None, ListedTwice, SameNewName, TargetExists, BadFileName };
+  struct Row {
+    std::size_t targetEnd = 0;
+    PlannedRename::Outcome outcome = PlannedRename::Outcome::Unchanged;
+    Reason reason = Reason::None;
+  };
+
+  std::string_view Target(std::size_t row) const;
+  void Refuse(std::size_t row, Reason reason);
+
+  std::vector<std::string> m_paths;
+  std::string m_targets;
+  std::vector<Row> m_rows;
 };
 
 // The whole run worked out before any file is touched, so that a run never
@@ -32,7 +60,7 @@ struct PlannedRename {
 // that receives many new names, and from one look per name elsewhere;
 // the rename itself never replaces a file, so anything the listing cannot
 // show (a name it cannot spell) is still caught when the file is renamed.
-std::vector<PlannedRename> PlanRenames(platform::FileSystem& files, std::vector<std::string> paths,
-                                       const std::string& newExtension);
+RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> paths,
+                       const std::string& newExtension);
 
 }  // namespace tessaline::batch

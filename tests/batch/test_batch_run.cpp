@@ -77,9 +77,24 @@ class TestBatchRun : public QObject {
     request.paths = {"/home/ana/single.log", "/home/ana/project"};
     RecordingObserver observer;
     batch::BatchSummary summary;
-    batch::ListNamedFiles(fake.services, request, observer, summary);
-    QCOMPARE(fake.list.rows, rows);
+    QCOMPARE(batch::ListNamedFiles(fake.services, request, observer, summary), rows);
     QVERIFY(observer.lines.empty());
+  }
+
+  // Each walked folder's files come in name order, letter case ignored, as
+  // Add All Files In Folder takes them, whatever order the listing gives.
+  void walkedFilesComeInNameOrder() {
+    fakes::FakeServices fake;
+    for (const char* path : {"/t/b.txt", "/t/C.txt", "/t/a.txt", "/t/s/Z.txt", "/t/s/y.txt"}) {
+      fake.files.AddFile(path);
+    }
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/t"};
+    RecordingObserver observer;
+    batch::BatchSummary summary;
+    QCOMPARE(batch::ListNamedFiles(fake.services, request, observer, summary),
+             (Lines{"/t/a.txt", "/t/b.txt", "/t/C.txt", "/t/s/y.txt", "/t/s/Z.txt"}));
   }
 
   // A walked folder's file is admitted by its name, the open test and its
@@ -121,8 +136,7 @@ class TestBatchRun : public QObject {
     request.paths = {"/home/ana/w"};
     RecordingObserver observer;
     batch::BatchSummary summary;
-    batch::ListNamedFiles(fake.services, request, observer, summary);
-    QCOMPARE(fake.list.rows, rows);
+    QCOMPARE(batch::ListNamedFiles(fake.services, request, observer, summary), rows);
     QCOMPARE(observer.lines, reports);
     QCOMPARE(summary.failed, reports.size());
   }

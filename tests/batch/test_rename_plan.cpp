@@ -26,9 +26,12 @@ const std::string kExists(batch::kTargetExists);
 const std::string kTwice(batch::kListedTwice);
 const std::string kSame(batch::kSameNewName);
 
-Plan Outcomes(const std::vector<PlannedRename>& rows) {
+Plan Outcomes(const batch::RenamePlan& rows) {
   Plan plan;
-  for (const PlannedRename& row : rows) plan.push_back({row.outcome, row.target, row.reason});
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PlannedRename row = rows[i];
+    plan.push_back({row.outcome, std::string(row.target), std::string(row.reason)});
+  }
   return plan;
 }
 
@@ -101,7 +104,7 @@ class TestRenamePlan : public QObject {
     }
     files.AddFile("/d/f7.csv");
     files.AddFolder("/d/f8.csv");
-    const std::vector<PlannedRename> plan = batch::PlanRenames(files, listed, "csv");
+    const batch::RenamePlan plan = batch::PlanRenames(files, listed, "csv");
     for (std::size_t i = 0; i < plan.size(); ++i) {
       const bool taken = i == 7 || i == 8;
       QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
@@ -111,6 +114,30 @@ class TestRenamePlan : public QObject {
       if (call.first == fakes::FakeFileSystem::Op::IsExistingFile) ++looks;
     }
     QCOMPARE(looks, std::size_t{0});
+  }
+
+  // Rows of many folders, some listed and some looked up name by name, met
+  // out of order: each new name is checked against its own folder alone.
+  void eachFolderIsCheckedOnItsOwn() {
+    fakes::FakeFileSystem files;
+    Paths listed;
+    for (int f = 0; f < 40; ++f) {
+      const std::string folder = "/d" + std::to_string(f) + "/";
+      for (int i = 0; i < (f % 2 == 0 ? 40 : 2); ++i) {
+        listed.push_back(folder + "f" + std::to_string(i) + ".txt");
+        files.AddFile(listed.back());
+      }
+      files.AddFile(folder + "f1.csv");
+    }
+    std::reverse(listed.begin(), listed.end());
+    const batch::RenamePlan plan = batch::PlanRenames(files, listed, "csv");
+    QCOMPARE(plan.size(), listed.size());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      const bool taken = listed[i].ends_with("/f1.txt");
+      QCOMPARE(plan[i].path, listed[i]);
+      QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
+      QCOMPARE(plan[i].reason, taken ? batch::kTargetExists : std::string_view());
+    }
   }
 
   // Where letter case is ignored, photo.jpg names photo.JPG itself: that is
