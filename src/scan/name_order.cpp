@@ -1,6 +1,7 @@
 #include "scan/name_order.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <numeric>
 
@@ -64,7 +65,28 @@ std::vector<std::size_t> Order(const Names& names, platform::EventLoop* eventLoo
     const auto key = [&](std::size_t i) {
       return std::string_view(folded).substr(starts[i], starts[i + 1] - starts[i]);
     };
+    // The names of one folder often share a long start ("IMG_", "report-");
+    // eight bytes of each key from where they first differ, as one number,
+    // settle most comparisons without reading the keys.
+    std::size_t shared = names.empty() ? 0 : key(0).size();
+    for (std::size_t i = 1; i < names.size() && shared > 0; ++i) {
+      const std::string_view first = key(0).substr(0, shared);
+      const std::string_view other = key(i);
+      std::size_t same = 0;
+      while (same < first.size() && same < other.size() && first[same] == other[same]) ++same;
+      shared = same;
+    }
+    std::vector<std::uint64_t> heads(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string_view rest = key(i).substr(std::min(shared, key(i).size()));
+      std::uint64_t head = 0;
+      for (std::size_t b = 0; b < 8; ++b) {
+        head = head << 8 | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
+      }
+      heads[i] = head;
+    }
     return SortedPositions(names.size(), eventLoop, [&](std::size_t a, std::size_t b) {
+      if (heads[a] != heads[b]) return heads[a] < heads[b];
       const int byKey = key(a).compare(key(b));
       return byKey != 0 ? byKey < 0 : name(a) < name(b);
     });

@@ -221,12 +221,23 @@ class TestFoundFiles : public QObject {
       for (std::size_t i : scan::NameOrder(names)) out.push_back(names[i]);
       return out;
     };
-    Names widened = ascii;
-    widened.push_back("\xc3\xa9t\xc3\xa9.txt");
-    Names general = inOrder(widened);
-    std::erase(general, widened.back());
+    const auto generalOrder = [&](const Names& names) {
+      Names widened = names;
+      widened.push_back("\xc3\xa9t\xc3\xa9.txt");
+      Names general = inOrder(widened);
+      std::erase(general, widened.back());
+      return general;
+    };
     const Names quick = inOrder(ascii);
-    QCOMPARE(quick, general);
+    QCOMPARE(quick, generalOrder(ascii));
+    // Names sharing a long start, and names alike in their first eight
+    // bytes past it, order the same way too.
+    Names shared{"Report-Q.txt", "report-", "report-a", "REPORT-B"};
+    for (const std::string& name : ascii) shared.push_back("report-" + name);
+    for (const char* tail : {"aaaaaaaaaY", "AAAAAAAAAx", "aaaaaaaaa", "aaaaaaaab"}) {
+      shared.push_back(std::string("report-") + tail);
+    }
+    QCOMPARE(inOrder(shared), generalOrder(shared));
     QCOMPARE((Names{quick.begin(), quick.begin() + 5}),
              (Names{"10.txt", "9.txt", "[1].txt", "_x.txt", "`q.txt"}));
     QCOMPARE(quick.back(), std::string("~a"));
