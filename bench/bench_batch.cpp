@@ -5,7 +5,9 @@
 // every name beforehand. Each side runs three times, the two taking turns
 // to go first, and the better of its three runs counts. The batch run goes
 // through the same file systems as the program's: a journal of the run in
-// front of the disk, its journals kept in a temporary folder.
+// front of the disk, its journals kept in a temporary folder. The same run
+// with --dry-run (walk, plan, and a line per file sent to /dev/null) then
+// shows how much of the time comes before the first rename.
 #include <fcntl.h>
 #include <sys/resource.h>
 
@@ -60,9 +62,10 @@ void PlainLoop(const std::vector<std::string>& stems, const char* from, const ch
 }
 
 void BatchRun(const std::string& root, const std::string& journals, const char* to,
-              std::FILE* quiet) {
+              std::FILE* quiet, bool dryRun = false) {
   batch::BatchRequest request;
   request.newExtension = to;
+  request.dryRun = dryRun;
   request.paths = {root};
   platform::posix::PosixFileSystem disk;
   platform::posix::PosixJournalStore store(journals);
@@ -110,6 +113,12 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std:
     }
   }
 
+  // The same run with --dry-run: the walk and the plan, no rename.
+  Timing dry;
+  for (int run = 0; run < kRuns; ++run) {
+    KeepBetter(dry, Time([&] { BatchRun(root, journals, atTxt ? "csv" : "txt", quiet, true); }));
+  }
+
   const double perFile = 1e6 / static_cast<double>(stems.size());
   std::printf("%s: %zu files in %zu folder(s), the better of %d runs each\n", name, stems.size(),
               folders, kRuns);
@@ -119,6 +128,7 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std:
               plain.wall * perFile, plain.cpu);
   std::printf("  ratio             wall %.3f, cpu %.3f   (goal <= 1.15)\n", batch.wall / plain.wall,
               batch.cpu / plain.cpu);
+  std::printf("  the same, --dry-run cpu %.3f s (walk, plan, a line per file)\n", dry.cpu);
   std::fflush(stdout);
 }
 
