@@ -89,6 +89,31 @@ void AppendRename(std::string& out, std::string_view oldPath, std::string_view n
   });
 }
 
+namespace {
+
+std::size_t Shared(std::string_view a, std::string_view b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+void AppendRenameAfter(std::string& out, std::string_view previousOldPath, std::string_view oldPath,
+                       std::string_view newPath) {
+  const std::size_t keepOld = Shared(previousOldPath, oldPath);
+  const std::size_t keepNew = Shared(oldPath, newPath);
+  const std::string_view restOld = oldPath.substr(keepOld);
+  const std::string_view restNew = newPath.substr(keepNew);
+  AppendRecord(out, RecordKind::RenameAfter, 12 + restOld.size() + restNew.size(), [&] {
+    AppendNumber(out, static_cast<std::uint32_t>(keepOld));
+    AppendNumber(out, static_cast<std::uint32_t>(restOld.size()));
+    out += restOld;
+    AppendNumber(out, static_cast<std::uint32_t>(keepNew));
+    out += restNew;
+  });
+}
+
 void AppendTemporary(std::string& out, std::string_view temporaryPath) {
   AppendRecord(out, RecordKind::Temporary, temporaryPath.size(), [&] { out += temporaryPath; });
 }
@@ -127,6 +152,28 @@ Journal ReadJournal(std::string_view bytes) {
                                    false,
                                    false});
         break;
+      case RecordKind::RenameAfter: {
+        sound = sound && !journal.entries.empty() && length >= 12;
+        if (!sound) break;
+        const std::string& previous = journal.entries.back().oldPath;
+        const std::uint32_t keepOld = NumberAt(payload, 0);
+        const std::uint32_t restOld = NumberAt(payload, 4);
+        if (keepOld > previous.size() || restOld > length - 12) {
+          sound = false;
+          break;
+        }
+        std::string oldPath = previous.substr(0, keepOld);
+        oldPath += payload.substr(8, restOld);
+        const std::uint32_t keepNew = NumberAt(payload, 8 + restOld);
+        if (keepNew > oldPath.size()) {
+          sound = false;
+          break;
+        }
+        std::string newPath = oldPath.substr(0, keepNew);
+        newPath += payload.substr(12 + restOld);
+        journal.entries.push_back({std::move(oldPath), std::move(newPath), {}, false, false});
+        break;
+      }
       case RecordKind::Temporary:
         sound = sound && !journal.entries.empty() && !journal.entries.back().failed && length > 0;
         if (sound) journal.entries.back().temporaryPath = std::string(payload);

@@ -20,7 +20,13 @@ namespace tessaline::journal {
 inline constexpr std::string_view kJournalHeader = "TSLJRNL1";
 
 enum class RecordKind : char {
-  Rename = 'R',     // payload: old path length (4 bytes), old path, new path
+  Rename = 'R',  // payload: old path length (4 bytes), old path, new path
+  // A rename told by how it differs from the one before it, so that a run
+  // through one folder takes a few bytes a file. Payload: how many bytes
+  // the old path shares with the last rename's old path (4 bytes), the
+  // length of the rest (4 bytes), the rest; how many bytes the new path
+  // shares with this old path (4 bytes), the rest of the new path.
+  RenameAfter = 'N',
   Temporary = 'T',  // payload: a temporary name the last rename's file is about to take
   Failed = 'F',     // the last rename did not happen
   End = 'E',        // the run came to its end
@@ -31,6 +37,9 @@ std::uint32_t Crc32(std::string_view bytes);
 
 // Each appends one whole record to `out`.
 void AppendRename(std::string& out, std::string_view oldPath, std::string_view newPath);
+// A rename recorded after another whose old path was `previousOldPath`.
+void AppendRenameAfter(std::string& out, std::string_view previousOldPath, std::string_view oldPath,
+                       std::string_view newPath);
 void AppendTemporary(std::string& out, std::string_view temporaryPath);
 void AppendMark(std::string& out, RecordKind kind);  // Failed, End or Undone
 

@@ -84,7 +84,13 @@ void JournalingFileSystem::RenameNoting(const std::string& from, const std::stri
     m_files.RenameNoting(from, to, notice);
     return;
   }
-  AppendRename(m_pending, Recorded(from, m_fromScratch), Recorded(to, m_toScratch));
+  const std::string_view recordedFrom = Recorded(from, m_fromScratch);
+  if (m_recorded == 0) {
+    AppendRename(m_pending, recordedFrom, Recorded(to, m_toScratch));
+  } else {
+    AppendRenameAfter(m_pending, m_lastRecordedFrom, recordedFrom, Recorded(to, m_toScratch));
+  }
+  m_lastRecordedFrom.assign(recordedFrom);
   WritePending(m_now() - m_lastSync >= kSyncInterval);
   if (m_state == State::Recording) ++m_recorded;
   try {

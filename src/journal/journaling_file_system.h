@@ -101,6 +101,9 @@ class JournalingFileSystem : public platform::FileSystem {
   std::size_t m_recorded = 0;  // renames whose record reached the journal
   std::string m_pending;
   std::string m_fromScratch;
+  // The old path of the last rename recorded, which the next record is told
+  // against.
+  std::string m_lastRecordedFrom;
   std::string m_toScratch;
   Clock::time_point m_lastSync;
 };

@@ -17,6 +17,25 @@ std::string Rename(const std::string& from, const std::string& to) {
 std::string Mark(RecordKind kind) { return testsupport::MarkRecord(kind); }
 std::string Temporary(const std::string& path) { return testsupport::TemporaryRecord(path); }
 
+std::string After(const std::string& previousFrom, const std::string& from, const std::string& to) {
+  std::string out;
+  journal::AppendRenameAfter(out, previousFrom, from, to);
+  return out;
+}
+
+std::string Number(std::uint32_t value) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// A record as the writer lays it out, with any payload at all.
+std::string Raw(RecordKind kind, const std::string& payload) {
+  std::string record = static_cast<char>(kind) + Number(static_cast<std::uint32_t>(payload.size()));
+  record += payload;
+  return record + Number(journal::Crc32(record));
+}
+
 JournalEntry Entry(std::string from, std::string to, bool uncertain = false) {
   return {std::move(from), std::move(to), {}, false, uncertain};
 }
@@ -64,6 +83,40 @@ class TestJournalFormat : public QObject {
         << kHeader + Rename("/d/a", "") << true
         << std::vector<JournalEntry>{Entry("/d/a", "", true)} << false << false
         << kHeader.size() + Rename("/d/a", "").size();
+
+    // Renames told by how they differ from the one before: in one folder,
+    // into another, twice the same file, names that are not UTF-8.
+    {
+      const std::vector<std::pair<std::string, std::string>> run{
+          {"/d/report-1.txt", "/d/report-1.csv"},
+          {"/d/report-2.txt", "/d/report-2.csv"},
+          {"/d/report-2.txt", "/d/report-2.csv"},
+          {"/e/x", "/e/x.csv"},
+          {kLatin1, kNewline},
+          {"/d/a.txt.csv", "/d/a.txt"},
+          {"/", "/z"}};
+      std::string bytes = kHeader + Rename(run[0].first, run[0].second);
+      std::vector<JournalEntry> expected{Entry(run[0].first, run[0].second)};
+      for (std::size_t i = 1; i < run.size(); ++i) {
+        bytes += After(run[i - 1].first, run[i].first, run[i].second);
+        expected.push_back(Entry(run[i].first, run[i].second));
+      }
+      bytes += Mark(RecordKind::End);
+      QTest::newRow("after/each-told-by-the-one-before")
+          << bytes << true << expected << true << false << bytes.size();
+    }
+    QTest::newRow("damaged/after-with-none-before")
+        << kHeader + After("/d/a.txt", "/d/c.txt", "/d/c.csv") << true
+        << std::vector<JournalEntry>{} << false << false << kHeader.size();
+    QTest::newRow("damaged/after-keeps-more-than-the-one-before")
+        << kHeader + kAB + Raw(RecordKind::RenameAfter, Number(9) + Number(0) + Number(0)) << true
+        << firstUncertain << false << false << afterAB;
+    QTest::newRow("damaged/after-keeps-more-than-its-old-path")
+        << kHeader + kAB + Raw(RecordKind::RenameAfter, Number(3) + Number(1) + "c" + Number(5))
+        << true << firstUncertain << false << false << afterAB;
+    QTest::newRow("damaged/after-rest-past-the-record")
+        << kHeader + kAB + Raw(RecordKind::RenameAfter, Number(3) + Number(40) + Number(0)) << true
+        << firstUncertain << false << false << afterAB;
 
     QTest::newRow("empty/no-bytes") << std::string() << false << std::vector<JournalEntry>{}
                                     << false << false << std::size_t{0};
