@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "batch/name_buffer.h"
 #include "batch/rename_plan.h"
 #include "filelist/collapse_backslashes.h"
 #include "platform/failure.h"
@@ -26,36 +27,28 @@ std::string Description(const std::exception_ptr& failure) {
   }
 }
 
-// One folder's listing: its names in one buffer, so that a folder of a
-// hundred thousand files costs no allocation per name.
+// One folder's listing, with each file's attribute bounds.
 class FolderFiles {
  public:
   void Clear() {
-    m_bytes.clear();
-    m_ends.clear();
+    m_names.Clear();
     m_bounds.clear();
   }
   void Add(const std::string& name, platform::AttributeBounds bounds) {
-    m_bytes += name;
-    m_ends.push_back(m_bytes.size());
+    m_names.Add(name);
     m_bounds.push_back(bounds);
   }
-  std::size_t Count() const { return m_ends.size(); }
-  std::string_view Name(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
-    return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
-  }
+  std::string_view Name(std::size_t i) const { return m_names.At(i); }
   platform::AttributeBounds Bounds(std::size_t i) const { return m_bounds[i]; }
   // In the order Add All Files In Folder takes a folder's files.
   std::vector<std::size_t> Order() const {
-    std::vector<std::string_view> names(Count());
+    std::vector<std::string_view> names(m_names.Count());
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = Name(i);
     return scan::NameOrder(names);
   }
 
  private:
-  std::string m_bytes;
-  std::vector<std::size_t> m_ends;
+  NameBuffer m_names;
   std::vector<platform::AttributeBounds> m_bounds;
 };
 

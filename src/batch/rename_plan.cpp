@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "batch/name_buffer.h"
 #include "platform/failure.h"
 #include "platform/narrow_code.h"
 #include "rename/new_name.h"
@@ -108,25 +109,6 @@ PositionTable<ViewAt> MakeTable(std::size_t expected, ViewAt viewAt) {
   return PositionTable<ViewAt>(expected, std::move(viewAt));
 }
 
-bool IsAscii(std::string_view name) {
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// A listing shows a name it cannot spell with "?" in its place; such a name
-// has to be looked up by itself.
-bool ListingSpells(std::string_view name) {
-  if (IsAscii(name)) return true;
-  std::size_t pos = 0;
-  while (pos < name.size()) {
-    const bool question = name[pos] == '?';
-    if (platform::NextNarrowCode(name, pos) == platform::kUnrepresentableCode && !question) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) ==
@@ -134,36 +116,17 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   });
 }
 
-// Every entry of one folder, files and folders alike, its names kept in one
-// buffer.
-class FolderNames {
- public:
-  // False when the folder cannot be listed; its names are then looked up
-  // one by one instead.
-  bool List(platform::FileSystem& files, const std::string& folder) {
-    m_bytes.clear();
-    m_ends.clear();
-    try {
-      files.ListEntryNames(folder, [&](const std::string& name) {
-        m_bytes += name;
-        m_ends.push_back(m_bytes.size());
-      });
-    } catch (const std::exception&) {
-      return false;
-    }
-    return true;
+// Every entry of one folder, files and folders alike; false when the folder
+// cannot be listed, so that its names are looked up one by one instead.
+bool ListEntries(platform::FileSystem& files, const std::string& folder, NameBuffer& names) {
+  names.Clear();
+  try {
+    files.ListEntryNames(folder, [&](const std::string& name) { names.Add(name); });
+  } catch (const std::exception&) {
+    return false;
   }
-
-  std::size_t Count() const { return m_ends.size(); }
-  std::string_view At(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
-    return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
-  }
-
- private:
-  std::string m_bytes;
-  std::vector<std::size_t> m_ends;
-};
+  return true;
+}
 
 // Where letter case is ignored, a new name differing from the old one only
 // in case leads to the file itself; the rename tells the two apart.
@@ -243,7 +206,7 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
       plan.Refuse(i, Reason::ListedTwice);
     } else if (target(i) == path[i]) {
       plan.m_rows[i].outcome = Outcome::Unchanged;
-    } else if (scratch.assign(target(i)); !rename::StaysInFolder(path[i], scratch)) {
+    } else if (!rename::StaysInFolder(path[i], target(i))) {
       plan.Refuse(i, Reason::BadFileName);
     } else {
       plan.m_rows[i].outcome = Outcome::Rename;
@@ -297,12 +260,12 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
     if (groupOf[i] != kNone) members[filled[groupOf[i]]++] = i;
   }
 
-  FolderNames names;
+  NameBuffer names;
   for (std::size_t g = 0; g < groupSizes.size(); ++g) {
     const auto begin = members.begin() + static_cast<std::ptrdiff_t>(starts[g]);
     const auto end = members.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]);
     const bool listed =
-        groupSizes[g] >= kListFolderFrom && names.List(files, FolderOf(target(*begin)));
+        groupSizes[g] >= kListFolderFrom && ListEntries(files, FolderOf(target(*begin)), names);
     if (!listed) {
       for (auto i = begin; i != end; ++i) {
         if (Taken(files, path[*i], target(*i), scratch)) plan.Refuse(*i, Reason::TargetExists);
@@ -313,8 +276,10 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
     for (std::size_t n = 0; n < names.Count(); ++n) onDisk.Add(n);
     for (auto i = begin; i != end; ++i) {
       const std::string_view name = target(*i).substr(NameStart(target(*i)));
-      const bool taken = ListingSpells(name) ? onDisk.Find(name) != onDisk.kNone
-                                             : Taken(files, path[*i], target(*i), scratch);
+      // A listing shows a name it cannot spell with "?" in its place; such
+      // a name has to be looked up by itself.
+      const bool taken = platform::IsWellFormed(name) ? onDisk.Find(name) != onDisk.kNone
+                                                      : Taken(files, path[*i], target(*i), scratch);
       if (taken) plan.Refuse(*i, Reason::TargetExists);
     }
   }

@@ -27,13 +27,13 @@ std::string ReplaceExtension(const std::string& path, const std::string& newExte
   return cut.stem + newExtension;
 }
 
-bool StaysInFolder(const std::string& path, const std::string& target) {
+bool StaysInFolder(const std::string& path, std::string_view target) {
   const std::string::size_type nameStart = NameStart(path);
   if (target.size() <= nameStart || target.compare(0, nameStart, path, 0, nameStart) != 0) {
     return false;
   }
-  if (target.find('\0') != std::string::npos) return false;
-  return target.find(platform::kPathSeparator, nameStart) == std::string::npos;
+  if (target.find('\0') != std::string_view::npos) return false;
+  return target.find(platform::kPathSeparator, nameStart) == std::string_view::npos;
 }
 
 }  // namespace tessaline::rename

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tessaline::rename {
 
@@ -24,6 +25,6 @@ std::string ReplaceExtension(const std::string& path, const std::string& newExte
 // False when `target` would not be a plain name in `path`'s own folder: a
 // new extension holding a separator or a NUL would move the file or cut its
 // name short.
-bool StaysInFolder(const std::string& path, const std::string& target);
+bool StaysInFolder(const std::string& path, std::string_view target);
 
 }  // namespace tessaline::rename
