@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -16,7 +17,12 @@
 #include "platform/failure.h"
 #include "platform/narrow_code.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/process_memory.h"
 #include "platform/posix/wildcard_match.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace tessaline;
 using Names = std::vector<std::string>;
@@ -508,6 +514,25 @@ class TestPosixFileSystem : public QObject {
     files.HoldFolders(false);
     QCOMPARE(names(), (Names{"a.csv", "b.csv", "c.txt"}));
     QCOMPARE(openable(), (Names{"a.csv", "b.csv", "c.txt"}));
+  }
+
+  // A large block comes from the heap, and the heap keeps it once freed.
+  void freedMemoryStaysInTheProcess() {
+#if defined(__GLIBC__)
+    platform::posix::KeepFreedMemory();
+    const std::size_t size = std::size_t{16} << 20;
+    const struct mallinfo2 before = mallinfo2();
+    void* block = std::malloc(size);
+    QVERIFY(block);
+    static_cast<char*>(block)[size - 1] = 1;
+    const struct mallinfo2 during = mallinfo2();
+    std::free(block);
+    const struct mallinfo2 after = mallinfo2();
+    QCOMPARE(during.hblks, before.hblks);
+    QCOMPARE(after.arena, during.arena);
+#else
+    QSKIP("only the GNU C library is told to keep freed memory");
+#endif
   }
 
   void realLocationResolvesEveryLink() {

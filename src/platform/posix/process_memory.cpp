@@ -1,5 +1,9 @@
 #include "platform/posix/process_memory.h"
 
+// Any C library header tells which C library this is; without one,
+// __GLIBC__ is not yet defined here and the settings below would vanish.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
