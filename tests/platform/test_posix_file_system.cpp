@@ -516,6 +516,46 @@ class TestPosixFileSystem : public QObject {
     QCOMPARE(openable(), (Names{"a.csv", "b.csv", "c.txt"}));
   }
 
+  // Held, a folder is looked at once, whichever way the look comes: by the
+  // file system, by a probe, or by listing its parent; a rename forgets.
+  void heldLooksAreTakenOnceUntilARename() {
+    MakeFolder("looks");
+    MakeFolder("looks/listed");
+    MakeFolder("looks/probed");
+    MakeFolder("looks/asked");
+    MakeFile("looks/a.txt");
+    platform::posix::PosixFileSystem files;
+    const auto probe = files.ProbeFolders();
+    const auto readOnly = [](int attributes) { return (attributes & kReadOnly) != 0; };
+    files.HoldFolders(true);
+    std::vector<platform::SubFolder> subs;
+    files.ListSubFolders(At("looks/"),
+                         [&](const platform::SubFolder& sub) { subs.push_back(sub); });
+    QCOMPARE(subs.size(), std::size_t{3});
+    QVERIFY(!readOnly(probe->Attributes(At("looks/probed/"))));
+    QVERIFY(!readOnly(files.Attributes(At("looks/asked"))));
+    for (const char* folder : {"looks/listed", "looks/probed", "looks/asked"}) {
+      QCOMPARE(::chmod(At(folder).c_str(), 0555), 0);
+    }
+    for (const char* folder : {"looks/listed", "looks/probed", "looks/asked"}) {
+      QVERIFY(!readOnly(probe->Attributes(At(folder))));
+      QVERIFY(!readOnly(files.Attributes(At(folder) + "/")));
+      QVERIFY(!readOnly(probe->GetFolder(At(folder)).attributes));
+    }
+    const platform::FolderInfo listed = probe->GetFolder(At("looks/listed"));
+    QVERIFY(std::any_of(subs.begin(), subs.end(), [&](const platform::SubFolder& sub) {
+      return sub.name == "listed" && sub.identity == listed.identity && !sub.link;
+    }));
+
+    files.Rename(At("looks/a.txt"), At("looks/a.csv"));
+    for (const char* folder : {"looks/listed", "looks/probed", "looks/asked"}) {
+      QVERIFY(readOnly(probe->Attributes(At(folder))));
+      QVERIFY(readOnly(files.GetFolder(At(folder)).attributes));
+      QCOMPARE(::chmod(At(folder).c_str(), 0755), 0);
+    }
+    files.HoldFolders(false);
+  }
+
   // A large block comes from the heap, and the heap keeps it once freed.
   void freedMemoryStaysInTheProcess() {
 #if defined(__GLIBC__)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/posix/posix_attributes.h"
 #include "platform/posix/posix_failure.h"
 
 namespace tessaline::platform::posix {
@@ -43,11 +44,25 @@ class HeldFolders {
   // Readings by folder, a trailing separator ignored.
   std::unordered_map<std::string, std::shared_ptr<const FolderReading>> readings;
 
+  // The state first read of a path, trailing separators ignored; null when
+  // none has been read yet.
+  const PathState* KnownState(std::string_view path) const;
+  void KeepState(std::string_view path, const PathState& state);
+
+  // Everything read so far, as after a change on the disk.
+  void Forget() {
+    // Clearing sweeps every bucket even of an empty table; a run renames
+    // once per file.
+    if (!readings.empty()) readings.clear();
+    if (!m_states.empty()) m_states.clear();
+  }
+
   // An open handle on `folder` for renames within it, or -1 when it does
   // not open. The last folder asked for stays open until another is.
   int RenameFolder(std::string_view folder);
 
  private:
+  std::unordered_map<std::string, PathState> m_states;
   std::string m_renameFolder;
   int m_renameFd = -1;
 };

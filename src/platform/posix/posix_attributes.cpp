@@ -13,11 +13,6 @@ namespace tessaline::platform::posix {
 
 namespace {
 
-std::string_view WithoutTrailingSeparators(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
 // statx answers in the same call whether the folder is the top of a mount,
 // which spares a second look at its parent.
 bool ReadEntry(int dirFd, const std::string& path, int flags, EntryStatus& status) {
@@ -51,6 +46,11 @@ PathState ReadPathStateAt(int dirFd, const std::string& name) {
     state.targetError = errno;
   }
   return state;
+}
+
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
 }
 
 std::string_view LastName(std::string_view path) {

@@ -37,6 +37,9 @@ PathState ReadPathState(const std::string& path);
 // for a path when `dirFd` is AT_FDCWD.
 PathState ReadPathStateAt(int dirFd, const std::string& name);
 
+// The path without its trailing separators; "/" stays itself.
+std::string_view WithoutTrailingSeparators(std::string_view path);
+
 // The last name of the path, trailing separators ignored; empty for "/".
 std::string_view LastName(std::string_view path);
 

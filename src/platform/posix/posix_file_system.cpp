@@ -9,10 +9,20 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/posix/held_folders.h"
 #include "platform/posix/posix_attributes.h"
 #include "platform/posix/posix_failure.h"
 
 namespace tessaline::platform::posix {
+
+template <class Look>
+PathState PosixFileSystem::StateOf(const std::string& path, Look&& look) {
+  if (!m_held) return look();
+  if (const PathState* known = m_held->KnownState(path)) return *known;
+  const PathState state = look();
+  m_held->KeepState(path, state);
+  return state;
+}
 
 namespace {
 
@@ -38,10 +48,7 @@ FolderInfo FolderFacts(int dirFd, const std::string& name, const PathState& stat
   return info;
 }
 
-std::string_view WithoutTrailingSeparators(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
+}  // namespace
 
 // Holds open a folder near the last looks. The looks of a walk come in runs:
 // siblings, or each folder inside the one looked at before. A look inside the
@@ -58,20 +65,24 @@ class PosixFolderProbe : public FolderProbe {
   PosixFolderProbe& operator=(const PosixFolderProbe&) = delete;
 
   int Attributes(const std::string& path) override {
-    std::string way;
-    const int dirFd = Reach(path, way);
-    if (dirFd < 0) return m_files.Attributes(path);
-    return AttributeWord(LastName(way), ReadPathStateAt(dirFd, way));
+    return AttributeWord(LastName(path), m_files.StateOf(path, [&] { return Look(path); }));
   }
 
   FolderInfo GetFolder(const std::string& path) override {
+    const PathState state = m_files.StateOf(path, [&] { return Look(path); });
     std::string way;
-    const int dirFd = Reach(path, way);
-    if (dirFd < 0) return m_files.GetFolder(path);
-    return FolderFacts(dirFd, way, ReadPathStateAt(dirFd, way));
+    const int dirFd = state.target.mountRootKnown ? -1 : Reach(path, way);
+    if (dirFd < 0) return FolderFacts(AT_FDCWD, path, state);
+    return FolderFacts(dirFd, way, state);
   }
 
  private:
+  PathState Look(const std::string& path) {
+    std::string way;
+    const int dirFd = Reach(path, way);
+    return dirFd < 0 ? ReadPathState(path) : ReadPathStateAt(dirFd, way);
+  }
+
   // Levels below the held folder that a look walks down in its own call.
   static constexpr std::size_t kReach = 8;
 
@@ -122,15 +133,13 @@ class PosixFolderProbe : public FolderProbe {
   std::string m_folder;
 };
 
-}  // namespace
-
 bool PosixFileSystem::IsExistingFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
 
 int PosixFileSystem::Attributes(const std::string& path) {
-  return AttributeWord(LastName(path), ReadPathState(path));
+  return AttributeWord(LastName(path), StateOf(path, [&] { return ReadPathState(path); }));
 }
 
 // Opening a file without asking to read or write it succeeds for any
@@ -155,7 +164,7 @@ std::optional<int> PosixFileSystem::OpenableFileAttributes(const std::string& pa
 }
 
 FolderInfo PosixFileSystem::GetFolder(const std::string& path) {
-  return FolderFacts(AT_FDCWD, path, ReadPathState(path));
+  return FolderFacts(AT_FDCWD, path, StateOf(path, [&] { return ReadPathState(path); }));
 }
 
 // The kernel names what an open descriptor leads to without a look at each

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/posix/posix_attributes.h"
 
 namespace tessaline::platform::posix {
 
@@ -38,6 +39,13 @@ class PosixFileSystem : public FileSystem {
   void HoldFolders(bool hold) override;
 
  private:
+  friend class PosixFolderProbe;
+
+  // The path's state: a fresh look by `look`, or while folders are held the
+  // one first taken.
+  template <class Look>
+  PathState StateOf(const std::string& path, Look&& look);
+
   // The folder's entries: a fresh reading, or the held one.
   std::shared_ptr<const FolderReading> Read(const std::string& folder);
 

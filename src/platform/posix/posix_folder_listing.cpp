@@ -28,45 +28,51 @@ int HeldFolders::RenameFolder(std::string_view folder) {
   return m_renameFd;
 }
 
+const PathState* HeldFolders::KnownState(std::string_view path) const {
+  const auto known = m_states.find(std::string(WithoutTrailingSeparators(path)));
+  return known == m_states.end() ? nullptr : &known->second;
+}
+
+void HeldFolders::KeepState(std::string_view path, const PathState& state) {
+  m_states.insert_or_assign(std::string(WithoutTrailingSeparators(path)), state);
+}
+
 PosixFileSystem::PosixFileSystem() = default;
 PosixFileSystem::~PosixFileSystem() = default;
 
 namespace {
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using Directory = std::unique_ptr<DIR, DirCloser>;
-
 bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// The folder's entries straight from the kernel: opendir would first look
+// at the folder once more to size its buffer, and a walk reads thousands of
+// folders.
 std::shared_ptr<const FolderReading> ReadFolder(const std::string& path) {
   auto reading = std::make_shared<FolderReading>();
-  Directory dir(::opendir(path.c_str()));
-  if (!dir) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
     reading->openError = errno;
     return reading;
   }
+  alignas(struct dirent64) char buffer[32768];
   for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (!entry) {
-      reading->readError = errno;
-      return reading;
+    const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      if (got < 0) reading->readError = errno;
+      break;
     }
-    if (IsDotOrDotDot(entry->d_name)) continue;
-    reading->names.append(entry->d_name, std::strlen(entry->d_name) + 1);
-    reading->types.push_back(entry->d_type);
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (IsDotOrDotDot(entry->d_name)) continue;
+      reading->names.append(entry->d_name, std::strlen(entry->d_name) + 1);
+      reading->types.push_back(entry->d_type);
+    }
   }
-}
-
-// The same folder whether or not its path ends in separators.
-std::string FolderKey(const std::string& path) {
-  std::string key = path;
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
-  return key;
+  ::close(fd);
+  return reading;
 }
 
 // Looks at the entries of one folder, relative to the folder held open from
@@ -80,12 +86,17 @@ class EntryLooks {
   EntryLooks(const EntryLooks&) = delete;
   EntryLooks& operator=(const EntryLooks&) = delete;
 
-  // fstatat with `flags`; false when the look fails.
-  bool Look(const char* name, struct stat& state, int flags) {
+  // The folder held open, or -1 when it does not open.
+  int Folder() {
     if (m_fd == kNotOpened) {
       m_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    if (m_fd >= 0) return ::fstatat(m_fd, name, &state, flags) == 0;
+    return m_fd;
+  }
+
+  // fstatat with `flags`; false when the look fails.
+  bool Look(const char* name, struct stat& state, int flags) {
+    if (Folder() >= 0) return ::fstatat(m_fd, name, &state, flags) == 0;
     std::string path = m_folder;
     if (path.empty() || path.back() != '/') path += '/';
     path += name;
@@ -115,7 +126,8 @@ bool IsLink(EntryLooks& looks, const char* name, unsigned char type) {
 
 std::shared_ptr<const FolderReading> PosixFileSystem::Read(const std::string& folder) {
   if (!m_held) return ReadFolder(folder);
-  std::shared_ptr<const FolderReading>& held = m_held->readings[FolderKey(folder)];
+  std::shared_ptr<const FolderReading>& held =
+      m_held->readings[std::string(WithoutTrailingSeparators(folder))];
   if (!held) held = ReadFolder(folder);
   return held;
 }
@@ -134,8 +146,28 @@ void PosixFileSystem::ListSubFolders(const std::string& path,
   const std::shared_ptr<const FolderReading> reading = Read(path);
   if (reading->openError != 0) throw FailureFromErrno(reading->openError);
   EntryLooks looks(path);
+  const std::string_view parent = WithoutTrailingSeparators(path);
+  std::string child;
   reading->ForEach([&](const char* name, unsigned char type) {
     if (!MayBeFolder(type)) return;
+    // While folders are held, a plain folder is looked at the way a look
+    // at its path would, and that look is kept: the walk is about to ask
+    // after each folder it lists.
+    if (m_held && type == DT_DIR && looks.Folder() >= 0) {
+      PathState state;
+      try {
+        state = ReadPathStateAt(looks.Folder(), name);
+      } catch (const Failure&) {
+        return;
+      }
+      if (!state.hasTarget || !S_ISDIR(state.target.mode)) return;
+      child.assign(parent == "/" ? std::string_view() : parent);
+      child += '/';
+      child += name;
+      m_held->KeepState(child, state);
+      visit(SubFolder{name, {state.target.device, state.target.inode}, false});
+      return;
+    }
     // The folder's own identity, links and mount points followed, so that a
     // walk can tell when it has come back to a folder it is inside.
     struct stat target {};

@@ -194,7 +194,7 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 void PosixFileSystem::RenameNoting(const std::string& from, const std::string& to,
                                    const TemporaryNameNotice& notice) {
   // A rename changes the folders read so far.
-  if (m_held && !m_held->readings.empty()) m_held->readings.clear();
+  if (m_held) m_held->Forget();
   SystemRenameCalls calls(m_held.get());
   RenameWithoutReplacing(calls, from, to, notice);
 }
