@@ -1,6 +1,9 @@
 #include "journal/journal_format.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace tessaline::journal {
 
@@ -34,11 +37,19 @@ constexpr CrcTables MakeCrcTables() {
 
 constexpr CrcTables kCrcTables = MakeCrcTables();
 
-void AppendNumber(std::string& out, std::uint32_t value) {
-  const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                         static_cast<char>((value >> 16) & 0xFF),
-                         static_cast<char>((value >> 24) & 0xFF)};
-  out.append(bytes, 4);
+// Writers into a record being filled: each puts its bytes at `at` and
+// answers where the next ones go.
+char* PutNumber(char* at, std::uint32_t value) {
+  at[0] = static_cast<char>(value & 0xFF);
+  at[1] = static_cast<char>((value >> 8) & 0xFF);
+  at[2] = static_cast<char>((value >> 16) & 0xFF);
+  at[3] = static_cast<char>((value >> 24) & 0xFF);
+  return at + 4;
+}
+
+char* PutBytes(char* at, std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
 }
 
 std::uint32_t NumberAt(std::string_view bytes, std::size_t at) {
@@ -49,14 +60,18 @@ std::uint32_t NumberAt(std::string_view bytes, std::size_t at) {
   return value;
 }
 
-// Writes the record around a payload that the caller appends in `fill`.
+// Writes the record around a payload of `payloadLength` bytes that `fill`
+// puts at the place it is given. The record is sized once and filled in
+// place: a run writes one before every rename.
 template <class Fill>
 void AppendRecord(std::string& out, RecordKind kind, std::size_t payloadLength, Fill&& fill) {
   const std::size_t start = out.size();
-  out += static_cast<char>(kind);
-  AppendNumber(out, static_cast<std::uint32_t>(payloadLength));
-  fill();
-  AppendNumber(out, Crc32(std::string_view(out).substr(start)));
+  out.resize(start + kRecordHead + payloadLength + kRecordCheck);
+  char* const record = out.data() + start;
+  record[0] = static_cast<char>(kind);
+  fill(PutNumber(record + 1, static_cast<std::uint32_t>(payloadLength)));
+  PutNumber(record + kRecordHead + payloadLength,
+            Crc32(std::string_view(record, kRecordHead + payloadLength)));
 }
 
 }  // namespace
@@ -82,18 +97,30 @@ std::uint32_t Crc32(std::string_view bytes) {
 }
 
 void AppendRename(std::string& out, std::string_view oldPath, std::string_view newPath) {
-  AppendRecord(out, RecordKind::Rename, 4 + oldPath.size() + newPath.size(), [&] {
-    AppendNumber(out, static_cast<std::uint32_t>(oldPath.size()));
-    out += oldPath;
-    out += newPath;
+  AppendRecord(out, RecordKind::Rename, 4 + oldPath.size() + newPath.size(), [&](char* at) {
+    PutBytes(PutBytes(PutNumber(at, static_cast<std::uint32_t>(oldPath.size())), oldPath), newPath);
   });
 }
 
 namespace {
 
+// How many leading bytes the two have in common, eight bytes a step: paths
+// of one folder share most of their length.
 std::size_t Shared(std::string_view a, std::string_view b) {
+  const std::size_t limit = std::min(a.size(), b.size());
   std::size_t n = 0;
-  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  for (; n + 8 <= limit; n += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + n, 8);
+    std::memcpy(&y, b.data() + n, 8);
+    if (x == y) continue;
+    const int firstDifferentBit = std::endian::native == std::endian::little
+                                      ? std::countr_zero(x ^ y)
+                                      : std::countl_zero(x ^ y);
+    return n + static_cast<std::size_t>(firstDifferentBit / 8);
+  }
+  while (n < limit && a[n] == b[n]) ++n;
   return n;
 }
 
@@ -105,21 +132,20 @@ void AppendRenameAfter(std::string& out, std::string_view previousOldPath, std::
   const std::size_t keepNew = Shared(oldPath, newPath);
   const std::string_view restOld = oldPath.substr(keepOld);
   const std::string_view restNew = newPath.substr(keepNew);
-  AppendRecord(out, RecordKind::RenameAfter, 12 + restOld.size() + restNew.size(), [&] {
-    AppendNumber(out, static_cast<std::uint32_t>(keepOld));
-    AppendNumber(out, static_cast<std::uint32_t>(restOld.size()));
-    out += restOld;
-    AppendNumber(out, static_cast<std::uint32_t>(keepNew));
-    out += restNew;
+  AppendRecord(out, RecordKind::RenameAfter, 12 + restOld.size() + restNew.size(), [&](char* at) {
+    at = PutNumber(at, static_cast<std::uint32_t>(keepOld));
+    at = PutBytes(PutNumber(at, static_cast<std::uint32_t>(restOld.size())), restOld);
+    PutBytes(PutNumber(at, static_cast<std::uint32_t>(keepNew)), restNew);
   });
 }
 
 void AppendTemporary(std::string& out, std::string_view temporaryPath) {
-  AppendRecord(out, RecordKind::Temporary, temporaryPath.size(), [&] { out += temporaryPath; });
+  AppendRecord(out, RecordKind::Temporary, temporaryPath.size(),
+               [&](char* at) { PutBytes(at, temporaryPath); });
 }
 
 void AppendMark(std::string& out, RecordKind kind) {
-  AppendRecord(out, kind, 0, [] {});
+  AppendRecord(out, kind, 0, [](char*) {});
 }
 
 Journal ReadJournal(std::string_view bytes) {

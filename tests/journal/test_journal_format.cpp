@@ -190,6 +190,31 @@ class TestJournalFormat : public QObject {
     QVERIFY(read.finished);
   }
 
+  // Shared starts are counted eight bytes a step; wherever two paths part,
+  // and when one is the start of the other, the record keeps exactly the
+  // bytes they share, and reads back as the paths it was given.
+  void renameAfterKeepsExactlyTheSharedStart() {
+    const std::string previous = "/home/ana/folder-1000/report-100000.txt";
+    for (const std::string tail : {"", "#b.txt"}) {
+      for (std::size_t part = 0; part <= previous.size(); ++part) {
+        const std::string from = previous.substr(0, part) + tail;
+        const std::string to = from + ".csv";
+        const std::size_t keepOld = part;
+        const std::string expected = Raw(
+            RecordKind::RenameAfter, Number(static_cast<std::uint32_t>(keepOld)) +
+                                         Number(static_cast<std::uint32_t>(from.size() - keepOld)) +
+                                         from.substr(keepOld) +
+                                         Number(static_cast<std::uint32_t>(from.size())) + ".csv");
+        QCOMPARE(After(previous, from, to), expected);
+        const journal::Journal read =
+            journal::ReadJournal(kHeader + Rename(previous, "/x") + After(previous, from, to));
+        QCOMPARE(read.entries.size(), std::size_t{2});
+        QCOMPARE(read.entries[1].oldPath, from);
+        QCOMPARE(read.entries[1].newPath, to);
+      }
+    }
+  }
+
   // The check value of the standard CRC-32.
   void crcOfTheCheckString() { QCOMPARE(journal::Crc32("123456789"), std::uint32_t{0xCBF43926}); }
 
