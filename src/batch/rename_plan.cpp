@@ -185,7 +185,7 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
   for (const std::string& p : path) bytes += p.size() + 1 + newExtension.size();
   plan.m_targets.reserve(bytes);
   for (std::size_t i = 0; i < count; ++i) {
-    plan.m_targets += rename::ReplaceExtension(path[i], newExtension);
+    rename::AppendReplacedExtension(plan.m_targets, path[i], newExtension);
     plan.m_rows[i].targetEnd = plan.m_targets.size();
   }
   const auto target = [&](std::size_t i) { return plan.Target(i); };

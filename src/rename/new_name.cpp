@@ -6,7 +6,7 @@ namespace tessaline::rename {
 
 namespace {
 
-std::string::size_type NameStart(const std::string& path) {
+std::string::size_type NameStart(std::string_view path) {
   const std::string::size_type slash = path.rfind(platform::kPathSeparator);
   return slash == std::string::npos ? 0 : slash + 1;
 }
@@ -22,9 +22,28 @@ ExtensionCut CutAtExtension(const std::string& path) {
 }
 
 std::string ReplaceExtension(const std::string& path, const std::string& newExtension) {
-  ExtensionCut cut = CutAtExtension(path);
-  if (cut.oldExtension == newExtension) return path;
-  return cut.stem + newExtension;
+  std::string target;
+  AppendReplacedExtension(target, path, newExtension);
+  return target;
+}
+
+// The cut CutAtExtension makes, taken in place.
+void AppendReplacedExtension(std::string& out, std::string_view path,
+                             std::string_view newExtension) {
+  const std::string_view::size_type dot = path.rfind('.');
+  const bool hasDot = dot != std::string_view::npos && dot >= NameStart(path);
+  const std::string_view oldExtension = hasDot ? path.substr(dot + 1) : std::string_view();
+  if (oldExtension == newExtension) {
+    out += path;
+    return;
+  }
+  if (hasDot) {
+    out += path.substr(0, dot + 1);
+  } else {
+    out += path;
+    out += '.';
+  }
+  out += newExtension;
 }
 
 bool StaysInFolder(const std::string& path, std::string_view target) {

@@ -22,6 +22,10 @@ ExtensionCut CutAtExtension(const std::string& path);
 // extension already equals the new one letter for letter.
 std::string ReplaceExtension(const std::string& path, const std::string& newExtension);
 
+// The same path, added to the end of `out` without a string of its own.
+void AppendReplacedExtension(std::string& out, std::string_view path,
+                             std::string_view newExtension);
+
 // False when `target` would not be a plain name in `path`'s own folder: a
 // new extension holding a separator or a NUL would move the file or cut its
 // name short.
