@@ -76,20 +76,31 @@ std::vector<std::size_t> Order(const Names& names, platform::EventLoop* eventLoo
       while (same < first.size() && same < other.size() && first[same] == other[same]) ++same;
       shared = same;
     }
-    std::vector<std::uint64_t> heads(names.size());
+    // Each position beside its head, so that a comparison reads the two it
+    // compares and nothing else.
+    struct Headed {
+      std::uint64_t head;
+      std::size_t position;
+    };
+    std::vector<Headed> headed(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string_view rest = key(i).substr(std::min(shared, key(i).size()));
       std::uint64_t head = 0;
       for (std::size_t b = 0; b < 8; ++b) {
         head = head << 8 | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
       }
-      heads[i] = head;
+      headed[i] = {head, i};
     }
-    return SortedPositions(names.size(), eventLoop, [&](std::size_t a, std::size_t b) {
-      if (heads[a] != heads[b]) return heads[a] < heads[b];
-      const int byKey = key(a).compare(key(b));
-      return byKey != 0 ? byKey < 0 : name(a) < name(b);
+    std::size_t comparisons = 0;
+    std::sort(headed.begin(), headed.end(), [&](const Headed& a, const Headed& b) {
+      if (eventLoop && ++comparisons % kComparisonsPerYield == 0) eventLoop->Yield();
+      if (a.head != b.head) return a.head < b.head;
+      const int byKey = key(a.position).compare(key(b.position));
+      return byKey != 0 ? byKey < 0 : name(a.position) < name(b.position);
     });
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = headed[i].position;
+    return order;
   }
   std::vector<std::u32string> keys;
   keys.reserve(names.size());
