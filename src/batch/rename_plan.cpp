@@ -235,9 +235,11 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
   std::vector<std::size_t> groupSizes;
   auto folders = MakeTable(0, [&](std::size_t i) { return FolderPart(target(i)); });
   std::size_t previous = kNone;
+  std::string_view previousFolder;
   for (std::size_t i = 0; i < count; ++i) {
     if (!renames(i)) continue;
-    if (previous != kNone && FolderPart(target(previous)) == FolderPart(target(i))) {
+    const std::string_view folder = FolderPart(target(i));
+    if (previous != kNone && folder == previousFolder) {
       groupOf[i] = groupOf[previous];
     } else {
       const std::size_t first = folders.Add(i);
@@ -250,6 +252,7 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
     }
     ++groupSizes[groupOf[i]];
     previous = i;
+    previousFolder = folder;
   }
   // Each group's rows side by side, groups in the order first met.
   std::vector<std::size_t> starts(groupSizes.size() + 1, 0);

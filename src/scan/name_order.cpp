@@ -53,15 +53,14 @@ std::vector<std::size_t> Order(const Names& names, platform::EventLoop* eventLoo
   // For them, each folded key is the name with A-Z lowered, kept in one
   // buffer; compared byte by byte they order exactly as the wide keys below.
   if (std::all_of(names.begin(), names.end(), [](const auto& n) { return IsAscii(n); })) {
-    std::string folded;
-    std::vector<std::size_t> starts;
-    starts.reserve(names.size() + 1);
+    std::vector<std::size_t> starts(names.size() + 1, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) starts[i + 1] = starts[i] + name(i).size();
+    std::string folded(starts.back(), '\0');
     for (std::size_t i = 0; i < names.size(); ++i) {
-      starts.push_back(folded.size());
-      for (const char c : name(i)) folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      char* out = folded.data() + starts[i];
+      for (const char c : name(i)) *out++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
       if (eventLoop) eventLoop->Yield();
     }
-    starts.push_back(folded.size());
     const auto key = [&](std::size_t i) {
       return std::string_view(folded).substr(starts[i], starts[i + 1] - starts[i]);
     };
