@@ -69,9 +69,10 @@ void BatchRun(const std::string& root, const std::string& journals, const char* 
   request.paths = {root};
   platform::posix::PosixFileSystem disk;
   platform::posix::PosixJournalStore store(journals);
-  journal::JournalingFileSystem files(disk, store, [](const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-  });
+  journal::JournalingFileSystem files(
+      disk, store,
+      [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); },
+      platform::posix::CoarseNow);
   console::ConsoleStreams streams{quiet, stderr, false};
   files.BeginRun();
   const int status = console::RunBatchCommand(request, files, streams);

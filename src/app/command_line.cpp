@@ -244,9 +244,12 @@ int RunBatch(const batch::BatchRequest& request) {
   // into the run's journal, which --undo and the window's undo read.
   platform::posix::PosixFileSystem disk;
   platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
-  journal::JournalingFileSystem files(disk, store, [](const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), message.c_str());
-  });
+  journal::JournalingFileSystem files(
+      disk, store,
+      [](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), message.c_str());
+      },
+      platform::posix::CoarseNow);
   console::ConsoleStreams streams;
   streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
   // The paths stay as given, for the lines the run prints; the journal

@@ -17,6 +17,7 @@
 #include "platform/failure.h"
 #include "platform/narrow_code.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_journal_store.h"
 #include "platform/posix/process_memory.h"
 #include "platform/posix/wildcard_match.h"
 
@@ -554,6 +555,20 @@ class TestPosixFileSystem : public QObject {
       QCOMPARE(::chmod(At(folder).c_str(), 0755), 0);
     }
     files.HoldFolders(false);
+  }
+
+  // The journal's coarse clock is the steady clock, a tick behind at most.
+  void coarseClockKeepsToTheSteadyClock() {
+    using namespace std::chrono_literals;
+    auto previous = platform::posix::CoarseNow();
+    for (int i = 0; i < 1000; ++i) {
+      const auto coarse = platform::posix::CoarseNow();
+      const auto steady = std::chrono::steady_clock::now();
+      QVERIFY(coarse >= previous);
+      QVERIFY(coarse <= steady);
+      QVERIFY(steady - coarse < 1s);
+      previous = coarse;
+    }
   }
 
   // A large block comes from the heap, and the heap keeps it once freed.

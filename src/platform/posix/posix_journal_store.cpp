@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/failure.h"
 #include "platform/posix/directory_stream.h"
@@ -117,6 +118,14 @@ class PosixJournalFile : public JournalFile {
 };
 
 }  // namespace
+
+std::chrono::steady_clock::time_point CoarseNow() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return std::chrono::steady_clock::now();
+  return std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
 
 std::string DefaultJournalFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "platform/journal_store.h"
@@ -10,6 +11,12 @@ namespace tessaline::platform::posix {
 // or in ~/.local/state when that is not set to an absolute path. Empty when
 // neither can be told.
 std::string DefaultJournalFolder();
+
+// A clock for timing a journal's syncs: the monotonic clock as of the
+// kernel's last tick, read without asking the hardware. A tick is a few
+// milliseconds, plenty for a sync once a second, and a batch run reads the
+// clock before every rename.
+std::chrono::steady_clock::time_point CoarseNow();
 
 // Journals as files in one folder.
 class PosixJournalStore : public JournalStore {
