@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -37,6 +38,36 @@ std::string FolderOf(std::string_view path) {
 
 std::string_view FolderPart(std::string_view path) { return path.substr(0, NameStart(path)); }
 
+// A quick hash of a path's bytes, eight at a time: the plan hashes every
+// path and every new path, and these are long and much alike. The last
+// steps spread every input bit over the whole word, whose top half tells
+// table entries apart and whose bottom picks their slot.
+std::size_t HashOf(std::string_view bytes) {
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash = bytes.size() * kOdd;
+  const auto mixIn = [&](std::uint64_t word) {
+    hash = (hash ^ word) * kOdd;
+    hash ^= hash >> 29;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    mixIn(word);
+  }
+  if (at < bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, bytes.size() - at);
+    mixIn(word);
+  }
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53ull;
+  hash ^= hash >> 33;
+  return static_cast<std::size_t>(hash);
+}
+
 // Positions of strings kept elsewhere (`viewAt` gives the string at a
 // position), found again by their bytes. One flat table: a plan of a million
 // rows makes no allocation per row and few cache misses per lookup.
@@ -55,7 +86,7 @@ class PositionTable {
   // added, when there was none.
   std::size_t Add(std::size_t position) {
     const std::string_view view = m_viewAt(position);
-    const std::size_t hash = std::hash<std::string_view>{}(view);
+    const std::size_t hash = HashOf(view);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       Slot& s = m_slots[slot];
@@ -69,7 +100,7 @@ class PositionTable {
   }
 
   std::size_t Find(std::string_view view) const {
-    const std::size_t hash = std::hash<std::string_view>{}(view);
+    const std::size_t hash = HashOf(view);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const Slot& s = m_slots[slot];
@@ -93,7 +124,7 @@ class PositionTable {
     const std::size_t mask = m_slots.size() - 1;
     for (const Slot& s : old) {
       if (s.position == kFree) continue;
-      std::size_t slot = std::hash<std::string_view>{}(m_viewAt(s.position)) & mask;
+      std::size_t slot = HashOf(m_viewAt(s.position)) & mask;
       while (m_slots[slot].position != kFree) slot = (slot + 1) & mask;
       m_slots[slot] = s;
     }
