@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "batch/name_buffer.h"
+#include "batch/packed_strings.h"
 #include "batch/rename_plan.h"
 #include "filelist/collapse_backslashes.h"
 #include "platform/failure.h"
@@ -48,7 +48,7 @@ class FolderFiles {
   }
 
  private:
-  NameBuffer m_names;
+  PackedStrings m_names;
   std::vector<platform::AttributeBounds> m_bounds;
 };
 
@@ -58,13 +58,11 @@ class FolderFiles {
 // the separator; a name holds none, so the joined path needs no more tidying.
 void AddListedFile(platform::Services& services, const std::string& folder, std::string_view name,
                    platform::AttributeBounds bounds, BatchObserver& observer, BatchSummary& summary,
-                   std::vector<std::string>& listed) {
+                   PackedStrings& listed) {
   if (scan::IsLeftOutName(name)) return;
-  std::string path;
-  path.reserve(folder.size() + name.size());
-  path += folder;
-  path += name;
   if (bounds.Allows(scan::kLeftOutWord)) {
+    std::string path = folder;
+    path += name;
     std::optional<int> attributes;
     try {
       attributes = services.files.OpenableFileAttributes(path);
@@ -75,13 +73,13 @@ void AddListedFile(platform::Services& services, const std::string& folder, std:
     }
     if (!attributes || *attributes == scan::kLeftOutWord) return;
   }
-  listed.push_back(std::move(path));
+  listed.Add(folder, name);
 }
 
 // The walk Add All Files In Folder makes, with the filter as its answer.
 void AddFolderTree(platform::Services& services, const std::string& folder,
                    const std::string& pattern, BatchObserver& observer, BatchSummary& summary,
-                   std::vector<std::string>& listed) {
+                   PackedStrings& listed) {
   std::vector<std::string> folders{folder + platform::kPathSeparator};
   scan::GetSubDirectories2016(services, folders, true);
   // A folder whose listing fails part-way gives none of its files, so each
@@ -121,9 +119,9 @@ class FolderHold {
 
 }  // namespace
 
-std::vector<std::string> ListNamedFiles(platform::Services& services, const BatchRequest& request,
-                                        BatchObserver& observer, BatchSummary& summary) {
-  std::vector<std::string> listed;
+PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
+                             BatchObserver& observer, BatchSummary& summary) {
+  PackedStrings listed;
   const std::string pattern = "*." + request.filter;
   for (const std::string& path : request.paths) {
     int attributes = 0;
@@ -137,29 +135,24 @@ std::vector<std::string> ListNamedFiles(platform::Services& services, const Batc
     if ((attributes & platform::kAttrDirectory) != 0) {
       AddFolderTree(services, path, pattern, observer, summary, listed);
     } else {
-      listed.push_back(path);
+      listed.Add(path);
     }
   }
   return listed;
 }
 
-void RenameListedFiles(platform::Services& services, const BatchRequest& request,
-                       std::vector<std::string> paths, BatchObserver& observer,
-                       BatchSummary& summary) {
-  CarryOut(services, request, PlanRenames(services.files, std::move(paths), request.newExtension),
-           observer, summary);
-}
-
 void CarryOut(platform::Services& services, const BatchRequest& request, const RenamePlan& plan,
               BatchObserver& observer, BatchSummary& summary) {
   const std::size_t total = plan.size();
+  std::string path;
   std::string target;
   for (std::size_t done = 0; done < total;) {
     const PlannedRename row = plan[done];
+    path.assign(row.path);
     target.assign(row.target);
     switch (row.outcome) {
       case PlannedRename::Outcome::Refused:
-        observer.Failed(row.path, std::string(row.reason));
+        observer.Failed(path, std::string(row.reason));
         ++summary.failed;
         break;
       case PlannedRename::Outcome::Unchanged:
@@ -167,15 +160,15 @@ void CarryOut(platform::Services& services, const BatchRequest& request, const R
         break;
       case PlannedRename::Outcome::Rename:
         if (request.dryRun) {
-          observer.WouldRename(row.path, target);
+          observer.WouldRename(path, target);
           ++summary.renamed;
           break;
         }
         try {
-          services.files.Rename(row.path, target);
+          services.files.Rename(path, target);
           ++summary.renamed;
         } catch (...) {
-          observer.Failed(row.path, Description(std::current_exception()));
+          observer.Failed(path, Description(std::current_exception()));
           ++summary.failed;
         }
         break;

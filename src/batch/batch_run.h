@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/packed_strings.h"
 #include "batch/rename_plan.h"
 #include "platform/services.h"
 
@@ -44,22 +45,17 @@ class BatchObserver {
 // each folder's files in name order as Add All Files In Folder takes them.
 // A path that cannot be read is reported to the observer and counted as
 // failed.
-std::vector<std::string> ListNamedFiles(platform::Services& services, const BatchRequest& request,
-                                        BatchObserver& observer, BatchSummary& summary);
+PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
+                             BatchObserver& observer, BatchSummary& summary);
 
-// Gives every listed file the new extension through `services.files`, which
-// never replaces a file. The plan is checked first (see PlanRenames); a dry
-// run checks it and reports what would happen without touching a file.
-void RenameListedFiles(platform::Services& services, const BatchRequest& request,
-                       std::vector<std::string> paths, BatchObserver& observer,
-                       BatchSummary& summary);
-
-// The second half of the above: reports the refused rows, and renames the
-// rest unless the run is a dry one.
+// Carries out a checked plan (see PlanRenames) through `services.files`,
+// which never replaces a file: reports the refused rows, and renames the
+// rest unless the run is a dry one, which reports what it would do instead.
 void CarryOut(platform::Services& services, const BatchRequest& request, const RenamePlan& plan,
               BatchObserver& observer, BatchSummary& summary);
 
-// Both of the above, one after the other.
+// The whole run: the files listed, the plan checked (PlanRenames), and the
+// plan carried out.
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
                       BatchObserver& observer);
 

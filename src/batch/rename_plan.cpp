@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "batch/name_buffer.h"
+#include "batch/packed_strings.h"
 #include "platform/failure.h"
 #include "platform/narrow_code.h"
 #include "rename/new_name.h"
@@ -149,7 +149,7 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // Every entry of one folder, files and folders alike; false when the folder
 // cannot be listed, so that its names are looked up one by one instead.
-bool ListEntries(platform::FileSystem& files, const std::string& folder, NameBuffer& names) {
+bool ListEntries(platform::FileSystem& files, const std::string& folder, PackedStrings& names) {
   names.Clear();
   try {
     files.ListEntryNames(folder, [&](const std::string& name) { names.Add(name); });
@@ -161,7 +161,7 @@ bool ListEntries(platform::FileSystem& files, const std::string& folder, NameBuf
 
 // Where letter case is ignored, a new name differing from the old one only
 // in case leads to the file itself; the rename tells the two apart.
-bool Taken(platform::FileSystem& files, const std::string& path, std::string_view target,
+bool Taken(platform::FileSystem& files, std::string_view path, std::string_view target,
            std::string& scratch) {
   if (EqualIgnoringAsciiCase(path, target)) return false;
   scratch.assign(target);
@@ -188,7 +188,7 @@ PlannedRename RenamePlan::operator[](std::size_t row) const {
       reason = platform::kBadFileNameDescription;
       break;
   }
-  return {m_paths[row], Target(row), m_rows[row].outcome, reason};
+  return {m_paths.At(row), Target(row), m_rows[row].outcome, reason};
 }
 
 std::string_view RenamePlan::Target(std::size_t row) const {
@@ -201,22 +201,22 @@ void RenamePlan::Refuse(std::size_t row, Reason reason) {
   m_rows[row].reason = reason;
 }
 
-RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> paths,
+RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
                        const std::string& newExtension) {
   using Reason = RenamePlan::Reason;
   RenamePlan plan;
   plan.m_paths = std::move(paths);
-  const std::vector<std::string>& path = plan.m_paths;
-  const std::size_t count = path.size();
+  const auto path = [&](std::size_t i) { return plan.m_paths.At(i); };
+  const std::size_t count = plan.m_paths.Count();
   plan.m_rows.resize(count);
 
   // Every new path, written once into a buffer that never moves, so that
   // the tables below can hold views of them.
   std::size_t bytes = 0;
-  for (const std::string& p : path) bytes += p.size() + 1 + newExtension.size();
+  for (std::size_t i = 0; i < count; ++i) bytes += path(i).size() + 1 + newExtension.size();
   plan.m_targets.reserve(bytes);
   for (std::size_t i = 0; i < count; ++i) {
-    rename::AppendReplacedExtension(plan.m_targets, path[i], newExtension);
+    rename::AppendReplacedExtension(plan.m_targets, path(i), newExtension);
     plan.m_rows[i].targetEnd = plan.m_targets.size();
   }
   const auto target = [&](std::size_t i) { return plan.Target(i); };
@@ -224,7 +224,7 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
   // A path met again marks both rows; the table gives the first of them.
   std::vector<char> listedTwice(count, 0);
   {
-    auto seen = MakeTable(count, [&](std::size_t i) { return std::string_view(path[i]); });
+    auto seen = MakeTable(count, [&](std::size_t i) { return path(i); });
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t first = seen.Add(i);
       if (first != i) listedTwice[i] = listedTwice[first] = 1;
@@ -235,9 +235,9 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
   for (std::size_t i = 0; i < count; ++i) {
     if (listedTwice[i]) {
       plan.Refuse(i, Reason::ListedTwice);
-    } else if (target(i) == path[i]) {
+    } else if (target(i) == path(i)) {
       plan.m_rows[i].outcome = Outcome::Unchanged;
-    } else if (!rename::StaysInFolder(path[i], target(i))) {
+    } else if (!rename::StaysInFolder(path(i), target(i))) {
       plan.Refuse(i, Reason::BadFileName);
     } else {
       plan.m_rows[i].outcome = Outcome::Rename;
@@ -294,7 +294,7 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
     if (groupOf[i] != kNone) members[filled[groupOf[i]]++] = i;
   }
 
-  NameBuffer names;
+  PackedStrings names;
   for (std::size_t g = 0; g < groupSizes.size(); ++g) {
     const auto begin = members.begin() + static_cast<std::ptrdiff_t>(starts[g]);
     const auto end = members.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]);
@@ -302,7 +302,7 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
         groupSizes[g] >= kListFolderFrom && ListEntries(files, FolderOf(target(*begin)), names);
     if (!listed) {
       for (auto i = begin; i != end; ++i) {
-        if (Taken(files, path[*i], target(*i), scratch)) plan.Refuse(*i, Reason::TargetExists);
+        if (Taken(files, path(*i), target(*i), scratch)) plan.Refuse(*i, Reason::TargetExists);
       }
       continue;
     }
@@ -313,7 +313,7 @@ RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> pat
       // A listing shows a name it cannot spell with "?" in its place; such
       // a name has to be looked up by itself.
       const bool taken = platform::IsWellFormed(name) ? onDisk.Find(name) != onDisk.kNone
-                                                      : Taken(files, path[*i], target(*i), scratch);
+                                                      : Taken(files, path(*i), target(*i), scratch);
       if (taken) plan.Refuse(*i, Reason::TargetExists);
     }
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/packed_strings.h"
 #include "platform/files.h"
 
 namespace tessaline::batch {
@@ -18,23 +19,22 @@ inline constexpr std::string_view kTargetExists = "a file with the new name alre
 struct PlannedRename {
   enum class Outcome : std::uint8_t { Rename, Unchanged, Refused };
 
-  const std::string& path;
+  std::string_view path;
   std::string_view target;  // the new path; the path itself when unchanged
   Outcome outcome;
   std::string_view reason;  // why a refused row is refused
 };
 
-// The rows of a run, worked out. Every new path lives in one buffer, and a
-// row takes a few bytes beside its path: a plan of a million rows is built
-// without an allocation per row.
+// The rows of a run, worked out. The paths and the new paths each live in
+// one buffer, and a row takes a few bytes beside them: a plan of a million
+// rows is built without an allocation per row.
 class RenamePlan {
  public:
-  std::size_t size() const { return m_paths.size(); }
+  std::size_t size() const { return m_paths.Count(); }
   PlannedRename operator[](std::size_t row) const;
 
  private:
-  friend RenamePlan PlanRenames(platform::FileSystem&, std::vector<std::string>,
-                                const std::string&);
+  friend RenamePlan PlanRenames(platform::FileSystem&, PackedStrings, const std::string&);
   enum class Reason : std::uint8_t { None, ListedTwice, SameNewName, TargetExists, BadFileName };
   struct Row {
     std::size_t targetEnd = 0;
@@ -45,7 +45,7 @@ class RenamePlan {
   std::string_view Target(std::size_t row) const;
   void Refuse(std::size_t row, Reason reason);
 
-  std::vector<std::string> m_paths;
+  PackedStrings m_paths;
   std::string m_targets;
   std::vector<Row> m_rows;
 };
@@ -60,7 +60,7 @@ class RenamePlan {
 // that receives many new names, and from one look per name elsewhere;
 // the rename itself never replaces a file, so anything the listing cannot
 // show (a name it cannot spell) is still caught when the file is renamed.
-RenamePlan PlanRenames(platform::FileSystem& files, std::vector<std::string> paths,
+RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
                        const std::string& newExtension);
 
 }  // namespace tessaline::batch

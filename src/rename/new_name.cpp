@@ -46,8 +46,8 @@ void AppendReplacedExtension(std::string& out, std::string_view path,
   out += newExtension;
 }
 
-bool StaysInFolder(const std::string& path, std::string_view target) {
-  const std::string::size_type nameStart = NameStart(path);
+bool StaysInFolder(std::string_view path, std::string_view target) {
+  const std::string_view::size_type nameStart = NameStart(path);
   if (target.size() <= nameStart || target.compare(0, nameStart, path, 0, nameStart) != 0) {
     return false;
   }

@@ -29,6 +29,6 @@ void AppendReplacedExtension(std::string& out, std::string_view path,
 // False when `target` would not be a plain name in `path`'s own folder: a
 // new extension holding a separator or a NUL would move the file or cut its
 // name short.
-bool StaysInFolder(const std::string& path, std::string_view target);
+bool StaysInFolder(std::string_view path, std::string_view target);
 
 }  // namespace tessaline::rename

@@ -31,6 +31,12 @@ class RecordingObserver : public batch::BatchObserver {
   }
 };
 
+Lines Listed(const batch::PackedStrings& paths) {
+  Lines lines;
+  for (std::size_t i = 0; i < paths.Count(); ++i) lines.emplace_back(paths.At(i));
+  return lines;
+}
+
 // A tree with one of everything the walk's admission rule looks at.
 void BuildTree(FakeFileSystem& files) {
   files.AddFile("/home/ana/project/a.txt");
@@ -77,7 +83,7 @@ class TestBatchRun : public QObject {
     request.paths = {"/home/ana/single.log", "/home/ana/project"};
     RecordingObserver observer;
     batch::BatchSummary summary;
-    QCOMPARE(batch::ListNamedFiles(fake.services, request, observer, summary), rows);
+    QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
     QVERIFY(observer.lines.empty());
   }
 
@@ -93,7 +99,7 @@ class TestBatchRun : public QObject {
     request.paths = {"/t"};
     RecordingObserver observer;
     batch::BatchSummary summary;
-    QCOMPARE(batch::ListNamedFiles(fake.services, request, observer, summary),
+    QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)),
              (Lines{"/t/a.txt", "/t/b.txt", "/t/C.txt", "/t/s/y.txt", "/t/s/Z.txt"}));
   }
 
@@ -136,7 +142,7 @@ class TestBatchRun : public QObject {
     request.paths = {"/home/ana/w"};
     RecordingObserver observer;
     batch::BatchSummary summary;
-    QCOMPARE(batch::ListNamedFiles(fake.services, request, observer, summary), rows);
+    QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
     QCOMPARE(observer.lines, reports);
     QCOMPARE(summary.failed, reports.size());
   }

@@ -22,6 +22,12 @@ Q_DECLARE_METATYPE(Plan)
 
 namespace {
 
+batch::PackedStrings Packed(const Paths& paths) {
+  batch::PackedStrings packed;
+  for (const std::string& path : paths) packed.Add(path);
+  return packed;
+}
+
 const std::string kExists(batch::kTargetExists);
 const std::string kTwice(batch::kListedTwice);
 const std::string kSame(batch::kSameNewName);
@@ -89,7 +95,7 @@ class TestRenamePlan : public QObject {
     QFETCH(Plan, expected);
     fakes::FakeFileSystem files;
     for (const std::string& path : onDisk) files.AddFile(path);
-    QCOMPARE(Outcomes(batch::PlanRenames(files, listed, "csv")), expected);
+    QCOMPARE(Outcomes(batch::PlanRenames(files, Packed(listed), "csv")), expected);
     for (const auto& call : files.calls) QVERIFY(call.first != fakes::FakeFileSystem::Op::Rename);
   }
 
@@ -104,7 +110,7 @@ class TestRenamePlan : public QObject {
     }
     files.AddFile("/d/f7.csv");
     files.AddFolder("/d/f8.csv");
-    const batch::RenamePlan plan = batch::PlanRenames(files, listed, "csv");
+    const batch::RenamePlan plan = batch::PlanRenames(files, Packed(listed), "csv");
     for (std::size_t i = 0; i < plan.size(); ++i) {
       const bool taken = i == 7 || i == 8;
       QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
@@ -130,11 +136,11 @@ class TestRenamePlan : public QObject {
       files.AddFile(folder + "f1.csv");
     }
     std::reverse(listed.begin(), listed.end());
-    const batch::RenamePlan plan = batch::PlanRenames(files, listed, "csv");
+    const batch::RenamePlan plan = batch::PlanRenames(files, Packed(listed), "csv");
     QCOMPARE(plan.size(), listed.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
       const bool taken = listed[i].ends_with("/f1.txt");
-      QCOMPARE(plan[i].path, listed[i]);
+      QCOMPARE(std::string(plan[i].path), listed[i]);
       QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
       QCOMPARE(plan[i].reason, taken ? batch::kTargetExists : std::string_view());
     }
@@ -148,7 +154,8 @@ class TestRenamePlan : public QObject {
     files.AddFile("/d/photo.JPG");
     files.AddFile("/d/other.TXT");
     files.AddFile("/d/other.jpg");
-    const Plan plan = Outcomes(batch::PlanRenames(files, {"/d/photo.JPG", "/d/other.TXT"}, "jpg"));
+    const Plan plan =
+        Outcomes(batch::PlanRenames(files, Packed({"/d/photo.JPG", "/d/other.TXT"}), "jpg"));
     QCOMPARE(plan, (Plan{{Outcome::Rename, "/d/photo.jpg", ""},
                          {Outcome::Refused, "/d/other.jpg", kExists}}));
   }

@@ -7,17 +7,23 @@
 
 namespace tessaline::batch {
 
-// The names of one folder in one buffer, so that a folder of a hundred
-// thousand entries costs no allocation per name.
-class NameBuffer {
+// Strings one after another in one buffer: the names of a folder, or every
+// path of a run. A folder of a hundred thousand entries, or a run of a
+// million files, costs no allocation per string.
+class PackedStrings {
  public:
   void Clear() {
     m_bytes.clear();
     m_ends.clear();
   }
-  void Add(std::string_view name) {
-    m_bytes += name;
+  void Add(std::string_view text) {
+    m_bytes += text;
     m_ends.push_back(m_bytes.size());
+  }
+  // One string made of two parts, such as a folder and a name in it.
+  void Add(std::string_view first, std::string_view second) {
+    m_bytes += first;
+    Add(second);
   }
   std::size_t Count() const { return m_ends.size(); }
   std::string_view At(std::size_t i) const {
