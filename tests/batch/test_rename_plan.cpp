@@ -110,16 +110,48 @@ class TestRenamePlan : public QObject {
     }
     files.AddFile("/d/f7.csv");
     files.AddFolder("/d/f8.csv");
-    const batch::RenamePlan plan = batch::PlanRenames(files, Packed(listed), "csv");
-    for (std::size_t i = 0; i < plan.size(); ++i) {
+    // Two rows after one new name that is also taken stay refused for the
+    // first reason; a name the listing cannot give is looked at by itself.
+    for (const std::string path : {"/d/g.txt", "/d/g.TXT", "/d/caf\xe9.txt"}) {
+      listed.push_back(path);
+      files.AddFile(path);
+    }
+    files.AddFile("/d/g.csv");
+    files.AddFile("/d/caf\xe9.csv");
+    const Plan plan = Outcomes(batch::PlanRenames(files, Packed(listed), "csv"));
+    for (std::size_t i = 0; i < 100; ++i) {
       const bool taken = i == 7 || i == 8;
       QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
+      QCOMPARE(plan[i].reason, taken ? kExists : std::string());
     }
+    QCOMPARE(plan[100].reason, kSame);
+    QCOMPARE(plan[101].reason, kSame);
+    QCOMPARE(plan[102].reason, kExists);
     std::size_t looks = 0;
     for (const auto& call : files.calls) {
       if (call.first == fakes::FakeFileSystem::Op::IsExistingFile) ++looks;
     }
-    QCOMPARE(looks, std::size_t{0});
+    QCOMPARE(looks, std::size_t{1});
+  }
+
+  // A listing that fails part-way keeps what it showed, and every other new
+  // name of the folder is looked at by itself.
+  void aFailedListingFallsBackToLooks() {
+    fakes::FakeFileSystem files;
+    Paths listed;
+    for (int i = 0; i < 40; ++i) {
+      listed.push_back("/d/f" + std::to_string(i) + ".txt");
+      files.AddFile(listed.back());
+    }
+    files.AddFile("/d/f3.csv");
+    files.AddFolder("/d/f5.csv");
+    files.FailOn(fakes::FakeFileSystem::Op::ListSubFolders, "/d",
+                 platform::Failure(platform::kErrPermissionDenied, "Permission denied"));
+    const batch::RenamePlan plan = batch::PlanRenames(files, Packed(listed), "csv");
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      const bool taken = i == 3 || i == 5;
+      QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
+    }
   }
 
   // Rows of many folders, some listed and some looked up name by name, met
