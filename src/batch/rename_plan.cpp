@@ -147,6 +147,18 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   });
 }
 
+// Every entry of one folder, files and folders alike; false when the folder
+// cannot be listed, so that its names are looked up one by one instead.
+bool ListEntries(platform::FileSystem& files, const std::string& folder, PackedStrings& names) {
+  names.Clear();
+  try {
+    files.ListEntryNames(folder, [&](const std::string& name) { names.Add(name); });
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 // Where letter case is ignored, a new name differing from the old one only
 // in case leads to the file itself; the rename tells the two apart.
 bool Taken(platform::FileSystem& files, std::string_view path, std::string_view target,
@@ -233,13 +245,14 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
   }
   const auto renames = [&](std::size_t i) { return plan.m_rows[i].outcome == Outcome::Rename; };
 
-  // Every new path, kept for the check against the disk below.
   std::vector<char> sameNewName(count, 0);
-  auto wanted = MakeTable(count, target);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!renames(i)) continue;
-    const std::size_t first = wanted.Add(i);
-    if (first != i) sameNewName[i] = sameNewName[first] = 1;
+  {
+    auto wanted = MakeTable(count, target);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!renames(i)) continue;
+      const std::size_t first = wanted.Add(i);
+      if (first != i) sameNewName[i] = sameNewName[first] = 1;
+    }
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (sameNewName[i]) plan.Refuse(i, Reason::SameNewName);
@@ -281,38 +294,27 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
     if (groupOf[i] != kNone) members[filled[groupOf[i]]++] = i;
   }
 
-  // A listed folder's names are looked up among the new paths: a name on
-  // disk that is a row's new name takes it. The new paths of one folder
-  // differ from each other only in their names, and none is shared by two
-  // rows still to be renamed.
-  std::string onDisk;
+  PackedStrings names;
   for (std::size_t g = 0; g < groupSizes.size(); ++g) {
     const auto begin = members.begin() + static_cast<std::ptrdiff_t>(starts[g]);
     const auto end = members.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]);
-    const std::string_view folder = FolderPart(target(*begin));
-    bool listed = groupSizes[g] >= kListFolderFrom;
-    if (listed) {
-      try {
-        files.ListEntryNames(FolderOf(target(*begin)), [&](const std::string& name) {
-          onDisk.assign(folder);
-          onDisk += name;
-          const std::size_t row = wanted.Find(onDisk);
-          if (row != wanted.kNone && renames(row)) plan.Refuse(row, Reason::TargetExists);
-        });
-      } catch (const std::exception&) {
-        listed = false;
+    const bool listed =
+        groupSizes[g] >= kListFolderFrom && ListEntries(files, FolderOf(target(*begin)), names);
+    if (!listed) {
+      for (auto i = begin; i != end; ++i) {
+        if (Taken(files, path(*i), target(*i), scratch)) plan.Refuse(*i, Reason::TargetExists);
       }
+      continue;
     }
+    auto onDisk = MakeTable(names.Count(), [&](std::size_t n) { return names.At(n); });
+    for (std::size_t n = 0; n < names.Count(); ++n) onDisk.Add(n);
     for (auto i = begin; i != end; ++i) {
-      if (!renames(*i)) continue;
+      const std::string_view name = target(*i).substr(NameStart(target(*i)));
       // A listing shows a name it cannot spell with "?" in its place; such
-      // a name has to be looked up by itself, as has every name of a folder
-      // not listed.
-      const bool lookUp =
-          !listed || !platform::IsWellFormed(target(*i).substr(NameStart(target(*i))));
-      if (lookUp && Taken(files, path(*i), target(*i), scratch)) {
-        plan.Refuse(*i, Reason::TargetExists);
-      }
+      // a name has to be looked up by itself.
+      const bool taken = platform::IsWellFormed(name) ? onDisk.Find(name) != onDisk.kNone
+                                                      : Taken(files, path(*i), target(*i), scratch);
+      if (taken) plan.Refuse(*i, Reason::TargetExists);
     }
   }
   return plan;
