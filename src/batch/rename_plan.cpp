@@ -221,94 +221,104 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
   }
   const auto target = [&](std::size_t i) { return plan.Target(i); };
 
-  // A path met again marks both rows; the table gives the first of them.
-  std::vector<char> listedTwice(count, 0);
-  {
-    auto seen = MakeTable(count, [&](std::size_t i) { return path(i); });
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t first = seen.Add(i);
-      if (first != i) listedTwice[i] = listedTwice[first] = 1;
-    }
-  }
-
-  std::string scratch;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (listedTwice[i]) {
-      plan.Refuse(i, Reason::ListedTwice);
-    } else if (target(i) == path(i)) {
-      plan.m_rows[i].outcome = Outcome::Unchanged;
-    } else if (!rename::StaysInFolder(path(i), target(i))) {
-      plan.Refuse(i, Reason::BadFileName);
-    } else {
-      plan.m_rows[i].outcome = Outcome::Rename;
-    }
-  }
-  const auto renames = [&](std::size_t i) { return plan.m_rows[i].outcome == Outcome::Rename; };
-
-  std::vector<char> sameNewName(count, 0);
-  {
-    auto wanted = MakeTable(count, target);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!renames(i)) continue;
-      const std::size_t first = wanted.Add(i);
-      if (first != i) sameNewName[i] = sameNewName[first] = 1;
-    }
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (sameNewName[i]) plan.Refuse(i, Reason::SameNewName);
-  }
-
-  // The rows to rename, grouped by the folder of their new name. Rows of
-  // one folder mostly come together, so a row whose folder is its
-  // predecessor's needs no lookup.
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> groupOf(count, kNone);
+  // Rows grouped by the folder of their path. A new path that is let
+  // through never leaves that folder, so two rows can only clash within one
+  // folder: every check below takes one folder's rows at a time, with tables
+  // small enough to stay in cache. Rows of one folder mostly come together,
+  // so a row whose folder is its predecessor's needs no lookup.
+  std::vector<std::size_t> groupOf(count, 0);
   std::vector<std::size_t> groupSizes;
-  auto folders = MakeTable(0, [&](std::size_t i) { return FolderPart(target(i)); });
-  std::size_t previous = kNone;
-  std::string_view previousFolder;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!renames(i)) continue;
-    const std::string_view folder = FolderPart(target(i));
-    if (previous != kNone && folder == previousFolder) {
-      groupOf[i] = groupOf[previous];
-    } else {
-      const std::size_t first = folders.Add(i);
-      if (first == i) {
-        groupOf[i] = groupSizes.size();
-        groupSizes.push_back(0);
+  {
+    auto folders = MakeTable(0, [&](std::size_t i) { return FolderPart(path(i)); });
+    std::string_view previousFolder;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view folder = FolderPart(path(i));
+      if (i > 0 && folder == previousFolder) {
+        groupOf[i] = groupOf[i - 1];
       } else {
-        groupOf[i] = groupOf[first];
+        const std::size_t first = folders.Add(i);
+        if (first == i) {
+          groupOf[i] = groupSizes.size();
+          groupSizes.push_back(0);
+        } else {
+          groupOf[i] = groupOf[first];
+        }
       }
+      ++groupSizes[groupOf[i]];
+      previousFolder = folder;
     }
-    ++groupSizes[groupOf[i]];
-    previous = i;
-    previousFolder = folder;
   }
   // Each group's rows side by side, groups in the order first met.
   std::vector<std::size_t> starts(groupSizes.size() + 1, 0);
   for (std::size_t g = 0; g < groupSizes.size(); ++g) starts[g + 1] = starts[g] + groupSizes[g];
-  std::vector<std::size_t> members(starts.back());
-  std::vector<std::size_t> filled(starts.begin(), starts.end() - 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (groupOf[i] != kNone) members[filled[groupOf[i]]++] = i;
+  std::vector<std::size_t> members(count);
+  {
+    std::vector<std::size_t> filled(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) members[filled[groupOf[i]]++] = i;
   }
 
+  const auto renames = [&](std::size_t i) { return plan.m_rows[i].outcome == Outcome::Rename; };
+  std::vector<char> marked(count, 0);
+  std::string scratch;
   PackedStrings names;
   for (std::size_t g = 0; g < groupSizes.size(); ++g) {
     const auto begin = members.begin() + static_cast<std::ptrdiff_t>(starts[g]);
     const auto end = members.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]);
+
+    // A path met again marks both rows; the table gives the first of them.
+    {
+      auto seen = MakeTable(groupSizes[g], [&](std::size_t i) { return path(i); });
+      for (auto i = begin; i != end; ++i) {
+        const std::size_t first = seen.Add(*i);
+        if (first != *i) marked[*i] = marked[first] = 1;
+      }
+    }
+    std::size_t renaming = 0;
+    for (auto i = begin; i != end; ++i) {
+      if (marked[*i]) {
+        plan.Refuse(*i, Reason::ListedTwice);
+      } else if (target(*i) == path(*i)) {
+        plan.m_rows[*i].outcome = Outcome::Unchanged;
+      } else if (!rename::StaysInFolder(path(*i), target(*i))) {
+        plan.Refuse(*i, Reason::BadFileName);
+      } else {
+        plan.m_rows[*i].outcome = Outcome::Rename;
+        ++renaming;
+      }
+    }
+
+    // Two rows after one new path: both are refused.
+    {
+      auto wanted = MakeTable(renaming, target);
+      for (auto i = begin; i != end; ++i) {
+        if (!renames(*i)) continue;
+        const std::size_t first = wanted.Add(*i);
+        if (first != *i) marked[*i] = marked[first] = 2;
+      }
+    }
+    for (auto i = begin; i != end; ++i) {
+      if (marked[*i] == 2) {
+        plan.Refuse(*i, Reason::SameNewName);
+        --renaming;
+      }
+    }
+
+    // The new names still wanted, against the disk.
+    if (renaming == 0) continue;
     const bool listed =
-        groupSizes[g] >= kListFolderFrom && ListEntries(files, FolderOf(target(*begin)), names);
+        renaming >= kListFolderFrom && ListEntries(files, FolderOf(path(*begin)), names);
     if (!listed) {
       for (auto i = begin; i != end; ++i) {
-        if (Taken(files, path(*i), target(*i), scratch)) plan.Refuse(*i, Reason::TargetExists);
+        if (renames(*i) && Taken(files, path(*i), target(*i), scratch)) {
+          plan.Refuse(*i, Reason::TargetExists);
+        }
       }
       continue;
     }
     auto onDisk = MakeTable(names.Count(), [&](std::size_t n) { return names.At(n); });
     for (std::size_t n = 0; n < names.Count(); ++n) onDisk.Add(n);
     for (auto i = begin; i != end; ++i) {
+      if (!renames(*i)) continue;
       const std::string_view name = target(*i).substr(NameStart(target(*i)));
       // A listing shows a name it cannot spell with "?" in its place; such
       // a name has to be looked up by itself.

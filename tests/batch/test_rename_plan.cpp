@@ -85,6 +85,15 @@ class TestRenamePlan : public QObject {
         << Plan{{Outcome::Refused, "/d/a.csv", kTwice},
                 {Outcome::Refused, "/d/a.csv", kTwice},
                 {Outcome::Rename, "/d/a.csv", ""}};
+    // Rows of one folder met apart, with another folder's rows between.
+    QTest::newRow("clash/rows of one folder apart")
+        << Paths{"/d/a.txt", "/d/b.txt", "/e/a.txt", "/e/a.log"}
+        << Paths{"/d/a.txt", "/e/a.txt", "/d/b.txt", "/e/a.log", "/d/a.txt"}
+        << Plan{{Outcome::Refused, "/d/a.csv", kTwice},
+                {Outcome::Refused, "/e/a.csv", kSame},
+                {Outcome::Rename, "/d/b.csv", ""},
+                {Outcome::Refused, "/e/a.csv", kSame},
+                {Outcome::Refused, "/d/a.csv", kTwice}};
     QTest::newRow("clash/a missing file is left to the rename")
         << Paths{} << Paths{"/d/gone.txt"} << Plan{{Outcome::Rename, "/d/gone.csv", ""}};
   }
