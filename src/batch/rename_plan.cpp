@@ -258,7 +258,9 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
   }
 
   const auto renames = [&](std::size_t i) { return plan.m_rows[i].outcome == Outcome::Rename; };
-  std::vector<char> marked(count, 0);
+  // What the checks within a folder found of a row before it is refused.
+  enum class Mark : std::uint8_t { None, ListedTwice, SameNewName };
+  std::vector<Mark> marked(count, Mark::None);
   std::string scratch;
   PackedStrings names;
   for (std::size_t g = 0; g < groupSizes.size(); ++g) {
@@ -270,12 +272,12 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
       auto seen = MakeTable(groupSizes[g], [&](std::size_t i) { return path(i); });
       for (auto i = begin; i != end; ++i) {
         const std::size_t first = seen.Add(*i);
-        if (first != *i) marked[*i] = marked[first] = 1;
+        if (first != *i) marked[*i] = marked[first] = Mark::ListedTwice;
       }
     }
     std::size_t renaming = 0;
     for (auto i = begin; i != end; ++i) {
-      if (marked[*i]) {
+      if (marked[*i] == Mark::ListedTwice) {
         plan.Refuse(*i, Reason::ListedTwice);
       } else if (target(*i) == path(*i)) {
         plan.m_rows[*i].outcome = Outcome::Unchanged;
@@ -293,11 +295,11 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
       for (auto i = begin; i != end; ++i) {
         if (!renames(*i)) continue;
         const std::size_t first = wanted.Add(*i);
-        if (first != *i) marked[*i] = marked[first] = 2;
+        if (first != *i) marked[*i] = marked[first] = Mark::SameNewName;
       }
     }
     for (auto i = begin; i != end; ++i) {
-      if (marked[*i] == 2) {
+      if (marked[*i] == Mark::SameNewName) {
         plan.Refuse(*i, Reason::SameNewName);
         --renaming;
       }

@@ -28,6 +28,15 @@ batch::PackedStrings Packed(const Paths& paths) {
   return packed;
 }
 
+// Files f0.txt, f1.txt, ... in `folder` (ending in "/"), on disk and listed.
+void AddNumberedFiles(fakes::FakeFileSystem& files, Paths& listed, const std::string& folder,
+                      int count) {
+  for (int i = 0; i < count; ++i) {
+    listed.push_back(folder + "f" + std::to_string(i) + ".txt");
+    files.AddFile(listed.back());
+  }
+}
+
 const std::string kExists(batch::kTargetExists);
 const std::string kTwice(batch::kListedTwice);
 const std::string kSame(batch::kSameNewName);
@@ -113,10 +122,7 @@ class TestRenamePlan : public QObject {
   void aFolderFullOfNewNamesIsListedOnce() {
     fakes::FakeFileSystem files;
     Paths listed;
-    for (int i = 0; i < 100; ++i) {
-      listed.push_back("/d/f" + std::to_string(i) + ".txt");
-      files.AddFile(listed.back());
-    }
+    AddNumberedFiles(files, listed, "/d/", 100);
     files.AddFile("/d/f7.csv");
     files.AddFolder("/d/f8.csv");
     // Two rows after one new name that is also taken stay refused for the
@@ -148,10 +154,7 @@ class TestRenamePlan : public QObject {
   void aFailedListingFallsBackToLooks() {
     fakes::FakeFileSystem files;
     Paths listed;
-    for (int i = 0; i < 40; ++i) {
-      listed.push_back("/d/f" + std::to_string(i) + ".txt");
-      files.AddFile(listed.back());
-    }
+    AddNumberedFiles(files, listed, "/d/", 40);
     files.AddFile("/d/f3.csv");
     files.AddFolder("/d/f5.csv");
     files.FailOn(fakes::FakeFileSystem::Op::ListSubFolders, "/d",
@@ -170,10 +173,7 @@ class TestRenamePlan : public QObject {
     Paths listed;
     for (int f = 0; f < 40; ++f) {
       const std::string folder = "/d" + std::to_string(f) + "/";
-      for (int i = 0; i < (f % 2 == 0 ? 40 : 2); ++i) {
-        listed.push_back(folder + "f" + std::to_string(i) + ".txt");
-        files.AddFile(listed.back());
-      }
+      AddNumberedFiles(files, listed, folder, f % 2 == 0 ? 40 : 2);
       files.AddFile(folder + "f1.csv");
     }
     std::reverse(listed.begin(), listed.end());
