@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -65,6 +67,13 @@ inline char32_t NextNarrowCode(std::string_view text, std::size_t& pos) {
 // that would name another file, or none.
 inline bool IsWellFormed(std::string_view text) {
   std::size_t pos = 0;
+  // Most names are plain ASCII throughout: eight bytes at a time up to the
+  // first that is not.
+  for (; pos + 8 <= text.size(); pos += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + pos, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
   while (pos < text.size()) {
     const std::size_t start = pos;
     if (NextNarrowCode(text, pos) == kUnrepresentableCode && text[start] != '?') return false;

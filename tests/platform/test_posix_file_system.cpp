@@ -662,6 +662,12 @@ class TestPosixFileSystem : public QObject {
     QTest::newRow("invalid/latin1") << std::string("caf\xe9.txt") << false;
     QTest::newRow("invalid/truncated") << std::string("a\xe2\x82.txt") << false;
     QTest::newRow("invalid/overlong") << std::string("\xc0\xaf") << false;
+    // Past the first eight plain bytes, and across an eight-byte step.
+    QTest::newRow("valid/long-ascii") << std::string("holiday-photo-2024-03-10.jpg") << true;
+    QTest::newRow("valid/unicode-after-eight") << std::string("12345678\xe2\x82\xac.txt") << true;
+    QTest::newRow("valid/unicode-across-step") << std::string("1234567\xe2\x82\xac.txt") << true;
+    QTest::newRow("invalid/late-latin1") << std::string("holiday-photo-caf\xe9.jpg") << false;
+    QTest::newRow("invalid/last-byte") << std::string("sixteen-bytes-ok\xff") << false;
   }
 
   void wellFormedNames() {
