@@ -24,8 +24,8 @@ constexpr std::size_t kListFolderFrom = 32;
 
 // Where the name begins in a path: after its last separator.
 std::size_t NameStart(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? 0 : slash + 1;
+  const void* slash = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+  return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()) + 1 : 0;
 }
 
 // The folder part of a path, as the file system takes it.
@@ -266,10 +266,15 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
   for (std::size_t g = 0; g < groupSizes.size(); ++g) {
     const auto begin = members.begin() + static_cast<std::ptrdiff_t>(starts[g]);
     const auto end = members.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]);
+    // Within a folder two paths are the same when their names are, and so
+    // are two new paths that stay in it: the tables take the names only.
+    const std::size_t folderLength = FolderPart(path(*begin)).size();
+    const auto name = [&](std::size_t i) { return path(i).substr(folderLength); };
+    const auto newName = [&](std::size_t i) { return target(i).substr(folderLength); };
 
     // A path met again marks both rows; the table gives the first of them.
     {
-      auto seen = MakeTable(groupSizes[g], [&](std::size_t i) { return path(i); });
+      auto seen = MakeTable(groupSizes[g], name);
       for (auto i = begin; i != end; ++i) {
         const std::size_t first = seen.Add(*i);
         if (first != *i) marked[*i] = marked[first] = Mark::ListedTwice;
@@ -289,14 +294,13 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
       }
     }
 
-    // Two rows after one new path: both are refused.
-    {
-      auto wanted = MakeTable(renaming, target);
-      for (auto i = begin; i != end; ++i) {
-        if (!renames(*i)) continue;
-        const std::size_t first = wanted.Add(*i);
-        if (first != *i) marked[*i] = marked[first] = Mark::SameNewName;
-      }
+    // Two rows after one new name: both are refused. The table stays, to
+    // find the rows whose new name a listing of the folder shows.
+    auto wanted = MakeTable(renaming, newName);
+    for (auto i = begin; i != end; ++i) {
+      if (!renames(*i)) continue;
+      const std::size_t first = wanted.Add(*i);
+      if (first != *i) marked[*i] = marked[first] = Mark::SameNewName;
     }
     for (auto i = begin; i != end; ++i) {
       if (marked[*i] == Mark::SameNewName) {
@@ -309,24 +313,21 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
     if (renaming == 0) continue;
     const bool listed =
         renaming >= kListFolderFrom && ListEntries(files, FolderOf(path(*begin)), names);
-    if (!listed) {
-      for (auto i = begin; i != end; ++i) {
-        if (renames(*i) && Taken(files, path(*i), target(*i), scratch)) {
-          plan.Refuse(*i, Reason::TargetExists);
-        }
-      }
-      continue;
-    }
-    auto onDisk = MakeTable(names.Count(), [&](std::size_t n) { return names.At(n); });
-    for (std::size_t n = 0; n < names.Count(); ++n) onDisk.Add(n);
+    // A listing shows a name it cannot spell with "?" in its place; such a
+    // name has to be looked up by itself, as has every name of a folder that
+    // is not listed.
     for (auto i = begin; i != end; ++i) {
-      if (!renames(*i)) continue;
-      const std::string_view name = target(*i).substr(NameStart(target(*i)));
-      // A listing shows a name it cannot spell with "?" in its place; such
-      // a name has to be looked up by itself.
-      const bool taken = platform::IsWellFormed(name) ? onDisk.Find(name) != onDisk.kNone
-                                                      : Taken(files, path(*i), target(*i), scratch);
-      if (taken) plan.Refuse(*i, Reason::TargetExists);
+      if (renames(*i) && (!listed || !platform::IsWellFormed(newName(*i))) &&
+          Taken(files, path(*i), target(*i), scratch)) {
+        plan.Refuse(*i, Reason::TargetExists);
+      }
+    }
+    if (!listed) continue;
+    for (std::size_t n = 0; n < names.Count(); ++n) {
+      const std::size_t row = wanted.Find(names.At(n));
+      if (row != wanted.kNone && renames(row) && platform::IsWellFormed(newName(row))) {
+        plan.Refuse(row, Reason::TargetExists);
+      }
     }
   }
   return plan;
