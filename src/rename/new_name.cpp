@@ -1,5 +1,7 @@
 #include "rename/new_name.h"
 
+#include <cstring>
+
 #include "platform/files.h"
 
 namespace tessaline::rename {
@@ -7,8 +9,9 @@ namespace tessaline::rename {
 namespace {
 
 std::string::size_type NameStart(std::string_view path) {
-  const std::string::size_type slash = path.rfind(platform::kPathSeparator);
-  return slash == std::string::npos ? 0 : slash + 1;
+  if (path.empty()) return 0;
+  const void* slash = ::memrchr(path.data(), platform::kPathSeparator, path.size());
+  return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()) + 1 : 0;
 }
 
 }  // namespace
@@ -30,15 +33,20 @@ std::string ReplaceExtension(const std::string& path, const std::string& newExte
 // The cut CutAtExtension makes, taken in place.
 void AppendReplacedExtension(std::string& out, std::string_view path,
                              std::string_view newExtension) {
-  const std::string_view::size_type dot = path.rfind('.');
-  const bool hasDot = dot != std::string_view::npos && dot >= NameStart(path);
-  const std::string_view oldExtension = hasDot ? path.substr(dot + 1) : std::string_view();
+  // One look back from the end finds the extension: it stops at the last
+  // dot, or at the separator before the name when the name has none.
+  std::size_t start = path.size();
+  while (start > 0 && path[start - 1] != '.' && path[start - 1] != platform::kPathSeparator) {
+    --start;
+  }
+  const bool hasDot = start > 0 && path[start - 1] == '.';
+  const std::string_view oldExtension = hasDot ? path.substr(start) : std::string_view();
   if (oldExtension == newExtension) {
     out += path;
     return;
   }
   if (hasDot) {
-    out += path.substr(0, dot + 1);
+    out += path.substr(0, start);
   } else {
     out += path;
     out += '.';
@@ -48,11 +56,13 @@ void AppendReplacedExtension(std::string& out, std::string_view path,
 
 bool StaysInFolder(std::string_view path, std::string_view target) {
   const std::string_view::size_type nameStart = NameStart(path);
-  if (target.size() <= nameStart || target.compare(0, nameStart, path, 0, nameStart) != 0) {
+  if (target.size() <= nameStart ||
+      (nameStart > 0 && std::memcmp(target.data(), path.data(), nameStart) != 0)) {
     return false;
   }
-  if (target.find('\0') != std::string_view::npos) return false;
-  return target.find(platform::kPathSeparator, nameStart) == std::string_view::npos;
+  if (std::memchr(target.data(), '\0', target.size()) != nullptr) return false;
+  return std::memchr(target.data() + nameStart, platform::kPathSeparator,
+                     target.size() - nameStart) == nullptr;
 }
 
 }  // namespace tessaline::rename
