@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/failure.h"
 #include "platform/posix/directory_stream.h"
@@ -141,10 +142,11 @@ class SystemRenameCalls : public RenameSystemCalls {
   // Within a held folder, relative to the handle on it: the kernel then
   // looks up two names instead of two whole paths.
   int RenameNoReplace(const std::string& from, const std::string& to) override {
-    const std::size_t slash = from.rfind('/');
-    if (m_held && slash != std::string::npos && slash + 1 < from.size() && to.size() > slash + 1 &&
-        to.compare(0, slash + 1, from, 0, slash + 1) == 0 &&
-        to.find('/', slash + 1) == std::string::npos) {
+    const void* found = m_held ? ::memrchr(from.data(), '/', from.size()) : nullptr;
+    const std::size_t slash = found ? static_cast<const char*>(found) - from.data() : 0;
+    if (found && slash + 1 < from.size() && to.size() > slash + 1 &&
+        std::memcmp(to.data(), from.data(), slash + 1) == 0 &&
+        std::memchr(to.data() + slash + 1, '/', to.size() - slash - 1) == nullptr) {
       const int folder =
           m_held->RenameFolder(std::string_view(from).substr(0, slash == 0 ? 1 : slash));
       if (folder >= 0) {
