@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tessaline::journal {
 
 namespace {
@@ -104,11 +108,19 @@ void AppendRename(std::string& out, std::string_view oldPath, std::string_view n
 
 namespace {
 
-// How many leading bytes the two have in common, eight bytes a step: paths
-// of one folder share most of their length.
+// How many leading bytes the two have in common, sixteen or eight bytes a
+// step: paths of one folder share most of their length.
 std::size_t Shared(std::string_view a, std::string_view b) {
   const std::size_t limit = std::min(a.size(), b.size());
   std::size_t n = 0;
+#ifdef __SSE2__
+  for (; n + 16 <= limit; n += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + n));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + n));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if (same != 0xFFFFu) return n + static_cast<std::size_t>(std::countr_one(same));
+  }
+#endif
   for (; n + 8 <= limit; n += 8) {
     std::uint64_t x = 0;
     std::uint64_t y = 0;

@@ -190,7 +190,7 @@ class TestJournalFormat : public QObject {
     QVERIFY(read.finished);
   }
 
-  // Shared starts are counted eight bytes a step; wherever two paths part,
+  // Shared starts are counted many bytes a step; wherever two paths part,
   // and when one is the start of the other, the record keeps exactly the
   // bytes they share, and reads back as the paths it was given.
   void renameAfterKeepsExactlyTheSharedStart() {
