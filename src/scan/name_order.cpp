@@ -1,7 +1,9 @@
 #include "scan/name_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <numeric>
 
@@ -28,9 +30,38 @@ std::u32string FoldedKey(std::string_view name) {
   return key;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
 bool IsAscii(std::string_view name) {
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, 8);
+    if ((word & kHighBits) != 0) return false;
+  }
+  for (; at < name.size(); ++at) {
+    if (static_cast<unsigned char>(name[at]) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A-Z lowered in eight bytes of ASCII at once: a byte gets 0x20 added where
+// it is at least 'A' and at most 'Z'. No byte is above 0x7F, so no sum
+// carries into its neighbour.
+std::uint64_t LoweredAscii(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t atLeastA = word + kOnes * (0x80 - 'A');
+  const std::uint64_t aboveZ = word + kOnes * (0x7F - 'Z');
+  return word | ((atLeastA & ~aboveZ & kHighBits) >> 2);
+}
+
+// Eight bytes from `bytes`, zeros past its end, as a number that orders as
+// the bytes do.
+std::uint64_t HeadOf(std::string_view bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes.data(), std::min<std::size_t>(bytes.size(), 8));
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
 }
 
 template <class Less>
@@ -55,11 +86,18 @@ std::vector<std::size_t> Order(const Names& names, platform::EventLoop* eventLoo
   if (std::all_of(names.begin(), names.end(), [](const auto& n) { return IsAscii(n); })) {
     std::vector<std::size_t> starts(names.size() + 1, 0);
     for (std::size_t i = 0; i < names.size(); ++i) starts[i + 1] = starts[i] + name(i).size();
-    std::string folded(starts.back(), '\0');
+    // The names side by side, then lowered in one sweep, eight bytes a step;
+    // the padding lets the last step read a whole word.
+    std::string folded(starts.back() + 8, '\0');
     for (std::size_t i = 0; i < names.size(); ++i) {
-      char* out = folded.data() + starts[i];
-      for (const char c : name(i)) *out++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      if (!name(i).empty()) std::memcpy(folded.data() + starts[i], name(i).data(), name(i).size());
       if (eventLoop) eventLoop->Yield();
+    }
+    for (std::size_t at = 0; at < starts.back(); at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, folded.data() + at, 8);
+      word = LoweredAscii(word);
+      std::memcpy(folded.data() + at, &word, 8);
     }
     const auto key = [&](std::size_t i) {
       return std::string_view(folded).substr(starts[i], starts[i + 1] - starts[i]);
@@ -69,10 +107,14 @@ std::vector<std::size_t> Order(const Names& names, platform::EventLoop* eventLoo
     // settle most comparisons without reading the keys.
     std::size_t shared = names.empty() ? 0 : key(0).size();
     for (std::size_t i = 1; i < names.size() && shared > 0; ++i) {
-      const std::string_view first = key(0).substr(0, shared);
+      const std::string_view first = key(0);
       const std::string_view other = key(i);
+      const std::size_t limit = std::min(shared, other.size());
       std::size_t same = 0;
-      while (same < first.size() && same < other.size() && first[same] == other[same]) ++same;
+      while (same + 8 <= limit && HeadOf(first.substr(same)) == HeadOf(other.substr(same))) {
+        same += 8;
+      }
+      while (same < limit && first[same] == other[same]) ++same;
       shared = same;
     }
     // Each position beside its head, so that a comparison reads the two it
@@ -83,12 +125,7 @@ std::vector<std::size_t> Order(const Names& names, platform::EventLoop* eventLoo
     };
     std::vector<Headed> headed(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::string_view rest = key(i).substr(std::min(shared, key(i).size()));
-      std::uint64_t head = 0;
-      for (std::size_t b = 0; b < 8; ++b) {
-        head = head << 8 | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
-      }
-      headed[i] = {head, i};
+      headed[i] = {HeadOf(key(i).substr(std::min(shared, key(i).size()))), i};
     }
     std::size_t comparisons = 0;
     std::sort(headed.begin(), headed.end(), [&](const Headed& a, const Headed& b) {

@@ -238,6 +238,17 @@ class TestFoundFiles : public QObject {
       shared.push_back(std::string("report-") + tail);
     }
     QCOMPARE(inOrder(shared), generalOrder(shared));
+    // The quick way lowers eight bytes at a time: the letters at the ends of
+    // A-Z and the marks just outside them, at every place across two steps.
+    Names edges;
+    for (std::size_t place = 0; place < 17; ++place) {
+      for (const char c : {'@', 'A', 'Z', '[', 'a', 'z'}) {
+        std::string name(18, 'm');
+        name[place] = c;
+        edges.push_back(name);
+      }
+    }
+    QCOMPARE(inOrder(edges), generalOrder(edges));
     QCOMPARE((Names{quick.begin(), quick.begin() + 5}),
              (Names{"10.txt", "9.txt", "[1].txt", "_x.txt", "`q.txt"}));
     QCOMPARE(quick.back(), std::string("~a"));
