@@ -66,7 +66,7 @@ void JournalingFileSystem::BeginRun(std::string workingFolder) {
 void JournalingFileSystem::EndRun() {
   if (m_state == State::Recording) {
     AppendMark(m_pending, RecordKind::End);
-    WritePending(true);
+    WritePending(Flush::Finish);
   }
   m_file.reset();
   m_pending.clear();
@@ -91,13 +91,13 @@ void JournalingFileSystem::RenameNoting(const std::string& from, const std::stri
     AppendRenameAfter(m_pending, m_lastRecordedFrom, recordedFrom, Recorded(to, m_toScratch));
   }
   m_lastRecordedFrom.assign(recordedFrom);
-  WritePending(m_now() - m_lastSync >= kSyncInterval);
+  WritePending(m_now() - m_lastSync >= kSyncInterval ? Flush::Sync : Flush::None);
   if (m_state == State::Recording) ++m_recorded;
   try {
     m_files.RenameNoting(from, to, [&](const std::string& temporary) {
       if (m_state == State::Recording) {
         AppendTemporary(m_pending, Recorded(temporary, m_fromScratch));
-        WritePending(false);
+        WritePending(Flush::None);
       }
       if (notice) notice(temporary);
     });
@@ -152,13 +152,15 @@ void JournalingFileSystem::Open() {
   m_lastSync = m_now();
 }
 
-void JournalingFileSystem::WritePending(bool sync) {
+void JournalingFileSystem::WritePending(Flush flush) {
   try {
     m_file->Write(m_pending);
     m_pending.clear();
-    if (sync) {
+    if (flush == Flush::Sync) {
       m_file->Sync();
       m_lastSync = m_now();
+    } else if (flush == Flush::Finish) {
+      m_file->Finish();
     }
   } catch (const std::exception& error) {
     GiveUp(error);

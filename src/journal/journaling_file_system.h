@@ -82,7 +82,9 @@ class JournalingFileSystem : public platform::FileSystem {
 
  private:
   void Open();
-  void WritePending(bool sync);
+  // After the write: nothing, a sync, or the journal's last sync.
+  enum class Flush { None, Sync, Finish };
+  void WritePending(Flush flush);
   void GiveUp(const std::exception& error);
   // The path as the journal keeps it; `scratch` holds it when it has to be
   // pieced together, so that a run's records cost no allocation.

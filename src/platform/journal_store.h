@@ -10,12 +10,15 @@ namespace tessaline::platform {
 
 // One journal being written. Write hands the bytes to the system before it
 // returns, so a process killed afterwards loses none of them; Sync asks the
-// system to put what was written on the disk.
+// system to put what was written on the disk. Finish is the last Sync, after
+// which nothing more is written: a file that keeps room ahead of its bytes
+// gives it back first, so that the room is never written out.
 class JournalFile {
  public:
   virtual ~JournalFile() = default;
   virtual void Write(std::string_view bytes) = 0;
   virtual void Sync() = 0;
+  virtual void Finish() { Sync(); }
 };
 
 // The folder that keeps the journals of rename runs, one file per run. Names

@@ -63,6 +63,16 @@ class PosixJournalFile : public JournalFile {
   PosixJournalFile(const PosixJournalFile&) = delete;
   PosixJournalFile& operator=(const PosixJournalFile&) = delete;
 
+  // The reserve's pages were made ready, so they wait to be written out like
+  // the records; cut off before the sync, they never are.
+  void Finish() override {
+    if (m_map) ::munmap(m_map, m_size);
+    m_map = nullptr;
+    if (::ftruncate(m_fd.Get(), static_cast<off_t>(m_used)) != 0) throw FailureFromErrno(errno);
+    m_size = m_used;
+    Sync();
+  }
+
   void Write(std::string_view bytes) override {
     if (m_used + bytes.size() > m_size) Grow(m_used + bytes.size());
     std::memcpy(static_cast<char*>(m_map) + m_used, bytes.data(), bytes.size());
