@@ -10,6 +10,7 @@
 // shows how much of the time comes before the first rename.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,18 @@ Timing Time(F&& work) {
   const auto start = bench::Clock::now();
   work();
   return {bench::SecondsSince(start), bench::ThreadCpuSeconds() - cpuStart};
+}
+
+// Every turn starts with the file system's own journal written out. A batch
+// run ends by putting its journal on the disk, which commits the file
+// system's pending changes with it; a plain loop leaves its renames pending,
+// and the commit the kernel makes of them later would otherwise fall on
+// whichever turn came next.
+void Settle(const std::string& root) {
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
 }
 
 void KeepBetter(Timing& best, const Timing& run) {
@@ -96,11 +109,13 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std:
   Timing batch;
   bool atTxt = true;
   const auto plainTurn = [&] {
+    Settle(root);
     KeepBetter(plain,
                Time([&] { PlainLoop(stems, atTxt ? "txt" : "csv", atTxt ? "csv" : "txt"); }));
     atTxt = !atTxt;
   };
   const auto batchTurn = [&] {
+    Settle(root);
     KeepBetter(batch, Time([&] { BatchRun(root, journals, atTxt ? "csv" : "txt", quiet); }));
     atTxt = !atTxt;
   };
@@ -117,6 +132,7 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std:
   // The same run with --dry-run: the walk and the plan, no rename.
   Timing dry;
   for (int run = 0; run < kRuns; ++run) {
+    Settle(root);
     KeepBetter(dry, Time([&] { BatchRun(root, journals, atTxt ? "csv" : "txt", quiet, true); }));
   }
 
