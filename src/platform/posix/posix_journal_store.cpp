@@ -56,9 +56,10 @@ class PosixJournalFile : public JournalFile {
   PosixJournalFile(int fd, std::string folder) : m_fd(fd), m_folder(std::move(folder)) {}
   ~PosixJournalFile() override {
     if (m_map) ::munmap(m_map, m_size);
-    // Only the reserve goes. A failure here costs nothing but room: should
-    // the reserve stay, a reader stops at it as at any torn tail.
-    if (::ftruncate(m_fd.Get(), static_cast<off_t>(m_used)) != 0) return;
+    // Only the reserve goes, unless Finish took it already. A failure here
+    // costs nothing but room: should the reserve stay, a reader stops at it
+    // as at any torn tail.
+    if (m_size != m_used && ::ftruncate(m_fd.Get(), static_cast<off_t>(m_used)) != 0) return;
   }
   PosixJournalFile(const PosixJournalFile&) = delete;
   PosixJournalFile& operator=(const PosixJournalFile&) = delete;

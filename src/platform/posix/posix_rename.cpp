@@ -143,7 +143,8 @@ class SystemRenameCalls : public RenameSystemCalls {
   // looks up two names instead of two whole paths.
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     const void* found = m_held ? ::memrchr(from.data(), '/', from.size()) : nullptr;
-    const std::size_t slash = found ? static_cast<const char*>(found) - from.data() : 0;
+    const auto slash =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - from.data()) : 0;
     if (found && slash + 1 < from.size() && to.size() > slash + 1 &&
         std::memcmp(to.data(), from.data(), slash + 1) == 0 &&
         std::memchr(to.data() + slash + 1, '/', to.size() - slash - 1) == nullptr) {
