@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,8 +65,8 @@ class PosixJournalFile : public JournalFile {
   PosixJournalFile(const PosixJournalFile&) = delete;
   PosixJournalFile& operator=(const PosixJournalFile&) = delete;
 
-  // The reserve's pages were made ready, so they wait to be written out like
-  // the records; cut off before the sync, they never are.
+  // The reserve's ready pages wait to be written out like the records; cut
+  // off before the sync, they never are.
   void Finish() override {
     if (m_map) ::munmap(m_map, m_size);
     m_map = nullptr;
@@ -75,7 +76,8 @@ class PosixJournalFile : public JournalFile {
   }
 
   void Write(std::string_view bytes) override {
-    if (m_used + bytes.size() > m_size) Grow(m_used + bytes.size());
+    if (bytes.empty()) return;
+    if (m_used + bytes.size() > m_ready) MakeReady(m_used + bytes.size());
     std::memcpy(static_cast<char*>(m_map) + m_used, bytes.data(), bytes.size());
     m_used += bytes.size();
   }
@@ -92,18 +94,37 @@ class PosixJournalFile : public JournalFile {
 
  private:
   static constexpr std::size_t kFirstReserve = std::size_t{1} << 20;
+  // How much of the reserve ahead of the records is made ready at a time.
+  // A page made ready is dirty from then on, and each sync of a long run
+  // writes it out, zeros and all; the next record in it then costs a fault
+  // again. So only the stretch the next records will fill soon is readied.
+  static constexpr std::size_t kReadyAhead = std::size_t{1} << 20;
 
-  // Every page of the reserve made ready for writing in one call. Left to
-  // the first write of each, a page costs a fault of its own, which on a
-  // virtual machine that traps every fault is dearer than the record; an
-  // older kernel without the call just leaves the pages to their faults.
-  static void PopulateReserve(char* start, std::size_t length) {
+  // Pages made ready for writing in one call. Left to the first write of
+  // each, a page costs a fault of its own, which on a virtual machine that
+  // traps every fault is dearer than the record; an older kernel without
+  // the call just leaves the pages to their faults.
+  static void Populate(char* start, std::size_t length) {
 #ifdef MADV_POPULATE_WRITE
     ::madvise(start, length, MADV_POPULATE_WRITE);
 #else
     (void)start;
     (void)length;
 #endif
+  }
+
+  static std::size_t Page() {
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+  }
+  static std::size_t ToPage(std::size_t bytes) { return (bytes + Page() - 1) / Page() * Page(); }
+
+  // m_ready stays on a page boundary, where madvise has to start.
+  void MakeReady(std::size_t needed) {
+    if (needed > m_size) Grow(needed);
+    const std::size_t ready = std::min(ToPage(std::max(needed, m_ready + kReadyAhead)), m_size);
+    Populate(static_cast<char*>(m_map) + m_ready, ready - m_ready);
+    m_ready = ready;
   }
 
   void Grow(std::size_t needed) {
@@ -116,8 +137,10 @@ class PosixJournalFile : public JournalFile {
     void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.Get(), 0);
     if (map == MAP_FAILED) throw FailureFromErrno(errno);
     m_map = map;
-    PopulateReserve(static_cast<char*>(map) + m_size, size - m_size);
     m_size = size;
+    // The pages readied in the old mapping are not mapped in this one, and
+    // the records' last page is written again.
+    m_ready = m_used / Page() * Page();
   }
 
   FileDescriptor m_fd;
@@ -125,6 +148,7 @@ class PosixJournalFile : public JournalFile {
   void* m_map = nullptr;
   std::size_t m_size = 0;
   std::size_t m_used = 0;
+  std::size_t m_ready = 0;  // the start of the mapping that is ready for writing
   bool m_folderSynced = false;
 };
 
