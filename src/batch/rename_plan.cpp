@@ -22,21 +22,17 @@ using Outcome = PlannedRename::Outcome;
 // cheaper than a look per name.
 constexpr std::size_t kListFolderFrom = 32;
 
-// Where the name begins in a path: after its last separator.
-std::size_t NameStart(std::string_view path) {
-  const void* slash = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
-  return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()) + 1 : 0;
-}
-
 // The folder part of a path, as the file system takes it.
 std::string FolderOf(std::string_view path) {
-  const std::size_t start = NameStart(path);
+  const std::size_t start = rename::NameStart(path);
   if (start == 0) return ".";
   if (start == 1) return "/";
   return std::string(path.substr(0, start - 1));
 }
 
-std::string_view FolderPart(std::string_view path) { return path.substr(0, NameStart(path)); }
+std::string_view FolderPart(std::string_view path) {
+  return path.substr(0, rename::NameStart(path));
+}
 
 // A quick hash of a path's bytes, eight at a time: the plan hashes every
 // path and every new path, and these are long and much alike. The last

@@ -62,18 +62,24 @@ inline char32_t NextNarrowCode(std::string_view text, std::size_t& pos) {
   return code;
 }
 
-// Whether `text` is well-formed UTF-8, so that it can be given back exactly.
-// A name that is not could only be shown with "?" for its stray bytes, and
-// that would name another file, or none.
-inline bool IsWellFormed(std::string_view text) {
+// How many bytes at the start of `text` are plain ASCII. Most names are
+// ASCII throughout, so the bytes are taken eight at a time.
+inline std::size_t AsciiStartLength(std::string_view text) {
   std::size_t pos = 0;
-  // Most names are plain ASCII throughout: eight bytes at a time up to the
-  // first that is not.
   for (; pos + 8 <= text.size(); pos += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + pos, 8);
     if ((word & 0x8080808080808080ull) != 0) break;
   }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+// Whether `text` is well-formed UTF-8, so that it can be given back exactly.
+// A name that is not could only be shown with "?" for its stray bytes, and
+// that would name another file, or none.
+inline bool IsWellFormed(std::string_view text) {
+  std::size_t pos = AsciiStartLength(text);
   while (pos < text.size()) {
     const std::size_t start = pos;
     if (NextNarrowCode(text, pos) == kUnrepresentableCode && text[start] != '?') return false;

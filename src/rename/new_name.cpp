@@ -6,15 +6,11 @@
 
 namespace tessaline::rename {
 
-namespace {
-
-std::string::size_type NameStart(std::string_view path) {
+std::size_t NameStart(std::string_view path) {
   if (path.empty()) return 0;
   const void* slash = ::memrchr(path.data(), platform::kPathSeparator, path.size());
   return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()) + 1 : 0;
 }
-
-}  // namespace
 
 std::string GetFileName(const std::string& path) { return path.substr(NameStart(path)); }
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tessaline::rename {
+
+// Where the file name begins in `path`: just after its last separator, or
+// at 0 when it has none.
+std::size_t NameStart(std::string_view path);
 
 // The part of `path` after its last separator: the whole path when it has
 // none, the empty text when it ends in one.

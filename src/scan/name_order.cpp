@@ -30,25 +30,13 @@ std::u32string FoldedKey(std::string_view name) {
   return key;
 }
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-bool IsAscii(std::string_view name) {
-  std::size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + at, 8);
-    if ((word & kHighBits) != 0) return false;
-  }
-  for (; at < name.size(); ++at) {
-    if (static_cast<unsigned char>(name[at]) >= 0x80) return false;
-  }
-  return true;
-}
+bool IsAscii(std::string_view name) { return platform::AsciiStartLength(name) == name.size(); }
 
 // A-Z lowered in eight bytes of ASCII at once: a byte gets 0x20 added where
 // it is at least 'A' and at most 'Z'. No byte is above 0x7F, so no sum
 // carries into its neighbour.
 std::uint64_t LoweredAscii(std::uint64_t word) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   const std::uint64_t atLeastA = word + kOnes * (0x80 - 'A');
   const std::uint64_t aboveZ = word + kOnes * (0x7F - 'Z');
