@@ -88,7 +88,7 @@ void BatchRun(const std::string& root, const std::string& journals, const char* 
       platform::posix::CoarseNow);
   console::ConsoleStreams streams{quiet, stderr, false};
   files.BeginRun();
-  const int status = console::RunBatchCommand(request, files, streams);
+  const int status = console::RunBatchCommand(request, disk, files, store, streams);
   files.EndRun();
   if (status != console::kExitAllDone) {
     std::fprintf(stderr, "the batch run failed\n");

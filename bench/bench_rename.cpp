@@ -230,10 +230,11 @@ void JournalCost(app::Form1& form, std::size_t files) {
   std::size_t told = 0;
   journal::JournalingFileSystem journaled(posix, store, [&](const std::string&) { ++told; });
   platform::Services& s = form.Services();
-  const auto with = [&](platform::FileSystem& renamer) {
-    return platform::Services{s.settings,     renamer,       s.dialogs,       s.shell,
-                              s.eventLoop,    s.errorReport, s.list,          s.progressBar,
-                              s.newExtension, s.pointer,     s.programFolder, s.applicationTitle};
+  const auto with = [&](platform::Renamer& renamer) {
+    return platform::Services{s.settings,      s.files,           renamer,        s.journals,
+                              s.dialogs,       s.shell,           s.eventLoop,    s.errorReport,
+                              s.list,          s.progressBar,     s.newExtension, s.pointer,
+                              s.programFolder, s.applicationTitle};
   };
   platform::Services plainServices = with(posix);
   platform::Services journalServices = with(journaled);

@@ -19,6 +19,7 @@
 #include "samples/scramble.h"
 #include "tests/fakes/fake_controls.h"
 #include "tests/fakes/fake_dialogs.h"
+#include "tests/fakes/fake_journal_store.h"
 #include "tests/fakes/fake_settings_store.h"
 #include "tests/fakes/fake_shell.h"
 
@@ -80,8 +81,11 @@ int main(int argc, char** argv) {
   fakes::FakeProgressBar progressBar;
   fakes::FakeTextBox newExtension;
   fakes::FakeWindowPointer pointer;
+  fakes::FakeJournalStore journals;
   platform::Services services{settings,
                               files,
+                              files,
+                              journals,
                               dialogs,
                               shell,
                               eventLoop,

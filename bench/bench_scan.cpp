@@ -164,13 +164,9 @@ class TimedFileSystem : public platform::FileSystem {
  public:
   Cost attributes, openable, openableAttributes, getFolder, listSubFolders, listFiles, realLocation;
 
-  void Rename(const std::string& from, const std::string& to) override { m_files.Rename(from, to); }
   bool IsExistingFile(const std::string& path) override { return m_files.IsExistingFile(path); }
   int Attributes(const std::string& path) override {
     return Timed(attributes, [&] { return m_files.Attributes(path); });
-  }
-  bool IsOpenableFile(const std::string& path) override {
-    return Timed(openable, [&] { return m_files.IsOpenableFile(path); });
   }
   std::optional<int> OpenableFileAttributes(const std::string& path) override {
     return Timed(openableAttributes, [&] { return m_files.OpenableFileAttributes(path); });
@@ -183,16 +179,26 @@ class TimedFileSystem : public platform::FileSystem {
     ListTimed(listSubFolders, visit,
               [&](const auto& untimed) { m_files.ListSubFolders(path, untimed); });
   }
-  void ListFiles(const std::string& folder, const std::string& pattern,
-                 const std::function<void(const std::string&)>& visit) override {
-    ListTimed(listFiles, visit,
-              [&](const auto& untimed) { m_files.ListFiles(folder, pattern, untimed); });
+  void ListOpenableFiles(
+      const std::string& folder, const std::string& pattern,
+      const std::function<void(const std::string& name, platform::AttributeBounds bounds)>& visit)
+      override {
+    double inVisits = 0;
+    const auto start = bench::Clock::now();
+    m_files.ListOpenableFiles(folder, pattern,
+                              [&](const std::string& name, platform::AttributeBounds bounds) {
+                                const auto visitStart = bench::Clock::now();
+                                visit(name, bounds);
+                                inVisits += bench::SecondsSince(visitStart);
+                              });
+    listFiles.seconds += bench::SecondsSince(start) - inVisits;
+    ++listFiles.calls;
   }
-  void ListOpenableFiles(const std::string& folder, const std::string& pattern,
-                         const std::function<void(const std::string&)>& visit) override {
-    ListTimed(listFiles, visit,
-              [&](const auto& untimed) { m_files.ListOpenableFiles(folder, pattern, untimed); });
+  void ListEntryNames(const std::string& folder,
+                      const std::function<void(const std::string&)>& visit) override {
+    m_files.ListEntryNames(folder, visit);
   }
+  void HoldFolders(bool hold) override { m_files.HoldFolders(hold); }
   std::string RealLocation(const std::string& path) override {
     return Timed(realLocation, [&] { return m_files.RealLocation(path); });
   }

@@ -63,10 +63,10 @@ Form1Options RealServices::Complete(Form1Options options) {
         std::make_unique<platform::qt::QtSettingsStore>(file, QStringLiteral("Tessaline Works"));
     options.settings = m_settings.get();
   }
-  if (!options.files) {
+  if (!options.files || !options.renamer)
     m_files = std::make_unique<platform::posix::PosixFileSystem>();
-    options.files = m_files.get();
-  }
+  if (!options.files) options.files = m_files.get();
+  if (!options.renamer) options.renamer = m_files.get();
   if (!options.dialogs) {
     auto dialogs = std::make_unique<platform::qt::QtDialogs>();
     // Modal over the window, which does not exist yet.

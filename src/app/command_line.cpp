@@ -235,7 +235,7 @@ namespace {
 int UndoOnConsole() {
   platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
   platform::posix::PosixFileSystem files;
-  return journal::UndoLastRunOnConsole(store, files, std::cout, std::cerr);
+  return journal::UndoLastRunOnConsole(store, files, files, std::cout, std::cerr);
 }
 
 int RunBatch(const batch::BatchRequest& request) {
@@ -257,7 +257,7 @@ int RunBatch(const batch::BatchRequest& request) {
   std::error_code noFolder;
   const std::filesystem::path here = std::filesystem::current_path(noFolder);
   files.BeginRun(noFolder ? std::string() : here.native());
-  const int status = console::RunBatchCommand(request, files, streams);
+  const int status = console::RunBatchCommand(request, disk, files, store, streams);
   files.EndRun();
   return status;
 }

@@ -152,18 +152,15 @@ void Form1::BuildControls() {
 
 void Form1::BuildServices() {
   if (m_options.dialogOwner) m_options.dialogOwner(*this);
-  platform::FileSystem* files = m_options.files;
   platform::Dialogs& dialogs = *m_options.dialogs;
   m_errorReport = std::make_unique<platform::ErrorReport>(dialogs, m_options.supportAddress);
 
   // Renames go through the journal, which records them only during a run.
-  m_unjournaledFiles = files;
   m_journaling = std::make_unique<journal::JournalingFileSystem>(
-      *files, *m_options.journal, [this](const std::string& message) {
+      *m_options.renamer, *m_options.journal, [this](const std::string& message) {
         m_services->dialogs.ShowMessage(message, m_services->applicationTitle,
                                         platform::MessageButtons::Ok, platform::MessageIcon::None);
       });
-  files = m_journaling.get();
 
   m_pointer = std::make_unique<platform::qt::WindowPointerControl>(this);
   m_pointer->AddControl([text = m_text1](int value, const QCursor& shape) {
@@ -178,9 +175,9 @@ void Form1::BuildServices() {
   });
 
   m_services = std::make_unique<platform::Services>(platform::Services{
-      *m_options.settings, *files, dialogs, *m_options.shell, *m_options.eventLoop, *m_errorReport,
-      *m_listView1, *m_progressBar1, *m_text1, *m_pointer, m_options.programFolder, std::string(),
-      m_options.samplesFolder});
+      *m_options.settings, *m_options.files, *m_journaling, *m_options.journal, dialogs,
+      *m_options.shell, *m_options.eventLoop, *m_errorReport, *m_listView1, *m_progressBar1,
+      *m_text1, *m_pointer, m_options.programFolder, std::string(), m_options.samplesFolder});
 }
 
 void Form1::WireListEvents() {
@@ -201,7 +198,7 @@ void Form1::WireListEvents() {
 
 void Form1::WireUndo() {
   m_undoLastRun =
-      std::make_unique<rename::UndoLastRun>(*m_services, *m_unjournaledFiles, *m_options.journal);
+      std::make_unique<rename::UndoLastRun>(*m_services, *m_options.renamer, *m_options.journal);
   m_undoLastRunAction = new QAction(QString::fromUtf8(kUndoLastRunCaption), this);
   m_undoLastRunAction->setShortcut(QKeySequence::Undo);
   // The text box keeps Ctrl+Z for its own typing: it claims the key before

@@ -35,6 +35,7 @@ namespace tessaline::app {
 struct Form1Options {
   platform::SettingsStore* settings = nullptr;
   platform::FileSystem* files = nullptr;
+  platform::Renamer* renamer = nullptr;
   platform::Dialogs* dialogs = nullptr;
   platform::Shell* shell = nullptr;
   platform::EventLoop* eventLoop = nullptr;
@@ -98,7 +99,6 @@ class Form1 : public QWidget {
   Form1Options m_options;
   std::unique_ptr<platform::ErrorReport> m_errorReport;
   std::unique_ptr<journal::JournalingFileSystem> m_journaling;
-  platform::FileSystem* m_unjournaledFiles = nullptr;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;
   QAction* m_undoLastRunAction = nullptr;
   std::unique_ptr<platform::qt::WindowPointerControl> m_pointer;

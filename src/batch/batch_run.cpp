@@ -88,7 +88,7 @@ void AddFolderTree(platform::Services& services, const std::string& folder,
   for (const std::string& entry : folders) {
     files.Clear();
     try {
-      services.files.ListOpenableFilesWithBounds(
+      services.files.ListOpenableFiles(
           entry, pattern, [&](const std::string& name, platform::AttributeBounds wordBounds) {
             files.Add(name, wordBounds);
           });
@@ -165,7 +165,7 @@ void CarryOut(platform::Services& services, const BatchRequest& request, const R
           break;
         }
         try {
-          services.files.Rename(path, target);
+          services.renamer.Rename(path, target, {});
           ++summary.renamed;
         } catch (...) {
           observer.Failed(path, Description(std::current_exception()));

@@ -35,13 +35,14 @@ class ConsoleObserver : public batch::BatchObserver {
 }  // namespace
 
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
+                    platform::Renamer& renamer, platform::JournalStore& journals,
                     const ConsoleStreams& streams) {
   ProgressLine progress(streams.err, streams.errIsTerminal);
   ConsoleObserver observer(streams, progress);
   // The walk reports what it could not read as the window would in a message
   // box; here it is one more failure.
   std::size_t walkReports = 0;
-  ConsoleServices services(files, [&](const std::string& description) {
+  ConsoleServices services(files, renamer, journals, [&](const std::string& description) {
     progress.Clear();
     std::fprintf(streams.err, "%s: %s\n", kProgramName, description.c_str());
     ++walkReports;

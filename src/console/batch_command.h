@@ -4,6 +4,8 @@
 
 #include "batch/batch_run.h"
 #include "platform/files.h"
+#include "platform/journal_store.h"
+#include "platform/renamer.h"
 
 namespace tessaline::console {
 
@@ -21,6 +23,7 @@ struct ConsoleStreams {
 // one closing line "renamed N, unchanged N, failed N" there. Gives
 // kExitSomeFailed when any file failed.
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
+                    platform::Renamer& renamer, platform::JournalStore& journals,
                     const ConsoleStreams& streams);
 
 }  // namespace tessaline::console

@@ -121,12 +121,15 @@ struct ConsoleServices::Parts {
   HeldPointer pointer;
 };
 
-ConsoleServices::ConsoleServices(platform::FileSystem& files,
+ConsoleServices::ConsoleServices(platform::FileSystem& files, platform::Renamer& renamer,
+                                 platform::JournalStore& journals,
                                  std::function<void(const std::string&)> report)
     : m_parts(std::make_unique<Parts>(std::move(report))) {
   Parts& p = *m_parts;
   m_services = std::make_unique<platform::Services>(platform::Services{p.settings,
                                                                        files,
+                                                                       renamer,
+                                                                       journals,
                                                                        p.dialogs,
                                                                        p.shell,
                                                                        p.eventLoop,

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/journal_store.h"
+#include "platform/renamer.h"
 #include "platform/services.h"
 
 namespace tessaline::console {
@@ -16,7 +18,8 @@ namespace tessaline::console {
 // `report` as its first line.
 class ConsoleServices {
  public:
-  ConsoleServices(platform::FileSystem& files, std::function<void(const std::string&)> report);
+  ConsoleServices(platform::FileSystem& files, platform::Renamer& renamer,
+                  platform::JournalStore& journals, std::function<void(const std::string&)> report);
   ~ConsoleServices();
   ConsoleServices(const ConsoleServices&) = delete;
   ConsoleServices& operator=(const ConsoleServices&) = delete;

@@ -47,8 +47,7 @@ std::uint64_t JournalNumber(std::string_view name) {
   return number;
 }
 
-JournalingFileSystem::JournalingFileSystem(platform::FileSystem& files,
-                                           platform::JournalStore& store,
+JournalingFileSystem::JournalingFileSystem(platform::Renamer& files, platform::JournalStore& store,
                                            std::function<void(const std::string&)> tell,
                                            std::function<Clock::time_point()> now)
     : m_files(files), m_store(store), m_tell(std::move(tell)), m_now(std::move(now)) {}
@@ -73,15 +72,11 @@ void JournalingFileSystem::EndRun() {
   m_state = State::Idle;
 }
 
-void JournalingFileSystem::Rename(const std::string& from, const std::string& to) {
-  RenameNoting(from, to, {});
-}
-
-void JournalingFileSystem::RenameNoting(const std::string& from, const std::string& to,
-                                        const platform::TemporaryNameNotice& notice) {
+void JournalingFileSystem::Rename(const std::string& from, const std::string& to,
+                                  const platform::TemporaryNameNotice& notice) {
   if (m_state == State::Waiting) Open();
   if (m_state != State::Recording) {
-    m_files.RenameNoting(from, to, notice);
+    m_files.Rename(from, to, notice);
     return;
   }
   const std::string_view recordedFrom = Recorded(from, m_fromScratch);
@@ -94,7 +89,7 @@ void JournalingFileSystem::RenameNoting(const std::string& from, const std::stri
   WritePending(m_now() - m_lastSync >= kSyncInterval ? Flush::Sync : Flush::None);
   if (m_state == State::Recording) ++m_recorded;
   try {
-    m_files.RenameNoting(from, to, [&](const std::string& temporary) {
+    m_files.Rename(from, to, [&](const std::string& temporary) {
       if (m_state == State::Recording) {
         AppendTemporary(m_pending, Recorded(temporary, m_fromScratch));
         WritePending(Flush::None);

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/files.h"
 #include "platform/journal_store.h"
+#include "platform/renamer.h"
 
 namespace tessaline::journal {
 
@@ -26,11 +26,11 @@ std::uint64_t JournalNumber(std::string_view name);
 // The journal is opened at the run's first rename. A journal that cannot be
 // written never stops or changes the run: `tell` hears of it once per run, in
 // words meant for the user, and the run goes on without a record.
-class JournalingFileSystem : public platform::FileSystem {
+class JournalingFileSystem : public platform::Renamer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  JournalingFileSystem(platform::FileSystem& files, platform::JournalStore& store,
+  JournalingFileSystem(platform::Renamer& files, platform::JournalStore& store,
                        std::function<void(const std::string& message)> tell,
                        std::function<Clock::time_point()> now = Clock::now);
   ~JournalingFileSystem() override;
@@ -42,43 +42,11 @@ class JournalingFileSystem : public platform::FileSystem {
   // Writes the end of the run and puts the journal on the disk.
   void EndRun();
 
-  void Rename(const std::string& from, const std::string& to) override;
-  void RenameNoting(const std::string& from, const std::string& to,
-                    const platform::TemporaryNameNotice& notice) override;
-
-  int Attributes(const std::string& path) override { return m_files.Attributes(path); }
-  bool IsExistingFile(const std::string& path) override { return m_files.IsExistingFile(path); }
-  bool IsOpenableFile(const std::string& path) override { return m_files.IsOpenableFile(path); }
-  std::optional<int> OpenableFileAttributes(const std::string& path) override {
-    return m_files.OpenableFileAttributes(path);
+  void Rename(const std::string& from, const std::string& to,
+              const platform::TemporaryNameNotice& notice) override;
+  platform::FileIdentity Identify(const std::string& path) override {
+    return m_files.Identify(path);
   }
-  platform::FolderInfo GetFolder(const std::string& path) override {
-    return m_files.GetFolder(path);
-  }
-  void ListSubFolders(const std::string& path,
-                      const std::function<void(const platform::SubFolder&)>& visit) override {
-    m_files.ListSubFolders(path, visit);
-  }
-  void ListFiles(const std::string& folder, const std::string& pattern,
-                 const std::function<void(const std::string&)>& visit) override {
-    m_files.ListFiles(folder, pattern, visit);
-  }
-  void ListOpenableFiles(const std::string& folder, const std::string& pattern,
-                         const std::function<void(const std::string&)>& visit) override {
-    m_files.ListOpenableFiles(folder, pattern, visit);
-  }
-  void ListEntryNames(const std::string& folder,
-                      const std::function<void(const std::string&)>& visit) override {
-    m_files.ListEntryNames(folder, visit);
-  }
-  void ListOpenableFilesWithBounds(
-      const std::string& folder, const std::string& pattern,
-      const std::function<void(const std::string&, platform::AttributeBounds)>& visit) override {
-    m_files.ListOpenableFilesWithBounds(folder, pattern, visit);
-  }
-  std::string RealLocation(const std::string& path) override { return m_files.RealLocation(path); }
-  std::unique_ptr<platform::FolderProbe> ProbeFolders() override { return m_files.ProbeFolders(); }
-  void HoldFolders(bool hold) override { m_files.HoldFolders(hold); }
 
  private:
   void Open();
@@ -90,7 +58,7 @@ class JournalingFileSystem : public platform::FileSystem {
   // pieced together, so that a run's records cost no allocation.
   std::string_view Recorded(const std::string& path, std::string& scratch) const;
 
-  platform::FileSystem& m_files;
+  platform::Renamer& m_files;
   platform::JournalStore& m_store;
   std::function<void(const std::string&)> m_tell;
   std::function<Clock::time_point()> m_now;

@@ -34,13 +34,13 @@ const std::string& NameNow(const JournalEntry& entry) {
   return entry.failed ? entry.temporaryPath : entry.newPath;
 }
 
-void PutBack(platform::FileSystem& files, const JournalEntry& entry) {
+void PutBack(platform::FileSystem& files, platform::Renamer& renamer, const JournalEntry& entry) {
   const auto exists = [&](const std::string& path) { return files.IsExistingFile(path); };
   // Killed between the steps of a rename through a temporary name, or left
   // there by a step that could not be taken back.
   if (!entry.temporaryPath.empty() && !exists(entry.oldPath) &&
       (entry.failed || !exists(entry.newPath)) && exists(entry.temporaryPath)) {
-    files.Rename(entry.temporaryPath, entry.oldPath);
+    renamer.Rename(entry.temporaryPath, entry.oldPath, {});
     return;
   }
   if (entry.failed) return;
@@ -49,7 +49,7 @@ void PutBack(platform::FileSystem& files, const JournalEntry& entry) {
     // never happened, its new name being another file's.
     if (!exists(entry.newPath) || entry.uncertain) return;
   }
-  files.Rename(entry.newPath, entry.oldPath);
+  renamer.Rename(entry.newPath, entry.oldPath, {});
 }
 
 void MarkUndone(platform::JournalStore& store, const LastRun& run) {
@@ -59,7 +59,7 @@ void MarkUndone(platform::JournalStore& store, const LastRun& run) {
 }
 
 int UndoLastRunOnConsole(platform::JournalStore& store, platform::FileSystem& files,
-                         std::ostream& out, std::ostream& errors) {
+                         platform::Renamer& renamer, std::ostream& out, std::ostream& errors) {
   std::optional<LastRun> run;
   try {
     run = FindLastRun(store);
@@ -74,7 +74,7 @@ int UndoLastRunOnConsole(platform::JournalStore& store, platform::FileSystem& fi
   std::size_t failed = 0;
   for (const JournalEntry* entry : run->toPutBack) {
     try {
-      PutBack(files, *entry);
+      PutBack(files, renamer, *entry);
     } catch (const std::exception& error) {
       ++failed;
       errors << NameNow(*entry) << ": " << error.what() << '\n';

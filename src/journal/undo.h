@@ -9,6 +9,7 @@
 #include "journal/journal_format.h"
 #include "platform/files.h"
 #include "platform/journal_store.h"
+#include "platform/renamer.h"
 
 namespace tessaline::journal {
 
@@ -27,7 +28,7 @@ std::optional<LastRun> FindLastRun(platform::JournalStore& store);
 // Gives the file of one rename its old name again, with the rename that never
 // replaces a file. A file already under its old name, or one whose rename
 // never happened, needs nothing. Throws Failure when the file cannot go back.
-void PutBack(platform::FileSystem& files, const JournalEntry& entry);
+void PutBack(platform::FileSystem& files, platform::Renamer& renamer, const JournalEntry& entry);
 
 // The name a file of the run has now, as far as the journal knows.
 const std::string& NameNow(const JournalEntry& entry);
@@ -41,6 +42,6 @@ void MarkUndone(platform::JournalStore& store, const LastRun& run);
 // then one summary line to `out`. Gives the exit status: 0 when every file
 // went back, 1 otherwise (and when there is no run to undo).
 int UndoLastRunOnConsole(platform::JournalStore& store, platform::FileSystem& files,
-                         std::ostream& out, std::ostream& errors);
+                         platform::Renamer& renamer, std::ostream& out, std::ostream& errors);
 
 }  // namespace tessaline::journal

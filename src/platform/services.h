@@ -7,6 +7,8 @@
 #include "platform/error_report.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "platform/journal_store.h"
+#include "platform/renamer.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
 
@@ -17,6 +19,10 @@ namespace tessaline::platform {
 struct Services {
   SettingsStore& settings;
   FileSystem& files;
+  // Every rename a command makes goes through it.
+  Renamer& renamer;
+  // Where rename runs keep the journals that undo reads.
+  JournalStore& journals;
   Dialogs& dialogs;
   Shell& shell;
   EventLoop& eventLoop;

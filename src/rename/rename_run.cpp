@@ -84,7 +84,7 @@ void RenameRun::RenameRow(platform::Steps& steps, std::size_t row) {
       if (!StaysInFolder(path, target)) {
         throw platform::Failure(platform::kErrBadFileName, platform::kBadFileNameDescription);
       }
-      services.files.Rename(path, target);
+      services.renamer.Rename(path, target, {});
     });
   }
 }

@@ -60,7 +60,7 @@ void UndoLastRun::Start() {
     });
     steps.Do(206, [&] { services.eventLoop.Yield(); });
     steps.Do(206, [&] { services.pointer.Set(platform::kPointerWait); });
-    steps.Do(208, [&] { journal::PutBack(m_files, entry); });
+    steps.Do(208, [&] { journal::PutBack(services.files, m_renamer, entry); });
   }
 
   steps.Do(212, [&] { services.pointer.Set(platform::kPointerDefault); });

@@ -22,10 +22,10 @@ std::string UndoQuestion(std::size_t files);
 // reported and the undo goes on.
 class UndoLastRun {
  public:
-  // `files` renames without a journal: an undo is not a run of its own.
-  UndoLastRun(platform::Services& services, platform::FileSystem& files,
+  // `renamer` renames without a journal: an undo is not a run of its own.
+  UndoLastRun(platform::Services& services, platform::Renamer& renamer,
               platform::JournalStore& journals)
-      : m_services(services), m_files(files), m_journals(journals) {}
+      : m_services(services), m_renamer(renamer), m_journals(journals) {}
 
   // Does nothing while an undo is under way.
   void Start();
@@ -34,7 +34,7 @@ class UndoLastRun {
 
  private:
   platform::Services& m_services;
-  platform::FileSystem& m_files;
+  platform::Renamer& m_renamer;
   platform::JournalStore& m_journals;
   bool m_running = false;
 };

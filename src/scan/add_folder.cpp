@@ -22,7 +22,7 @@ std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const st
   if (prefix.empty() || prefix.back() != platform::kPathSeparator)
     prefix += platform::kPathSeparator;
   std::vector<std::string> names;
-  files.ListOpenableFiles(prefix, pattern, [&](const std::string& name) {
+  files.ListOpenableFiles(prefix, pattern, [&](const std::string& name, platform::AttributeBounds) {
     names.push_back(name);
     if (eventLoop) eventLoop->Yield();
   });

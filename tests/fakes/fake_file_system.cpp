@@ -171,7 +171,8 @@ void FakeFileSystem::Check(Op op, const std::string& path) {
   }
 }
 
-void FakeFileSystem::Rename(const std::string& from, const std::string& to) {
+void FakeFileSystem::Rename(const std::string& from, const std::string& to,
+                            const platform::TemporaryNameNotice& notice) {
   Check(Op::Rename, from);
   std::optional<std::string> source = Resolve(from, false);
   if (!source || m_nodes.at(*source).folder) throw NotFound();
@@ -182,6 +183,7 @@ void FakeFileSystem::Rename(const std::string& from, const std::string& to) {
   if (!parent || !m_nodes.at(*parent).folder) throw NotFound();
   if (std::optional<std::string> existing = FindChild(*parent, BaseName(target))) {
     if (*existing != *source) throw Failure(platform::kErrFileExists, "File exists");
+    if (notice) notice(from + ".tessaline-case-1");
   }
   Node moved = m_nodes.at(*source);
   Remove(*source);
@@ -203,9 +205,24 @@ bool FakeFileSystem::IsExistingFile(const std::string& path) {
   return Find(path) != nullptr;
 }
 
-bool FakeFileSystem::IsOpenableFile(const std::string& path) {
+std::optional<int> FakeFileSystem::OpenableFileAttributes(const std::string& path) {
   const Node* node = Find(path);
-  return node && !node->folder && node->openable;
+  // The open test comes first: a file that does not open is never asked for
+  // its word, so a failure injected there is not met.
+  if (!node || node->folder || !node->openable) return std::nullopt;
+  Check(Op::Attributes, path);
+  return node->attributes;
+}
+
+platform::FileIdentity FakeFileSystem::Identify(const std::string& path) {
+  Check(Op::Identify, path);
+  const Node* node = Find(path, false);
+  if (!node) throw NotFound();
+  return {1, node->inode};
+}
+
+std::unique_ptr<platform::FolderProbe> FakeFileSystem::ProbeFolders() {
+  return std::make_unique<platform::PathFolderProbe>(*this);
 }
 
 platform::FolderInfo FakeFileSystem::GetFolder(const std::string& path) {
@@ -240,8 +257,9 @@ void FakeFileSystem::ListSubFolders(const std::string& path,
   }
 }
 
-void FakeFileSystem::ListFiles(const std::string& folder, const std::string& pattern,
-                               const std::function<void(const std::string&)>& visit) {
+void FakeFileSystem::ListOpenableFiles(
+    const std::string& folder, const std::string& pattern,
+    const std::function<void(const std::string&, platform::AttributeBounds)>& visit) {
   Check(Op::ListFiles, folder);
   std::optional<std::string> resolved = Resolve(folder);
   if (!resolved || !m_nodes.at(*resolved).folder) return;
@@ -249,10 +267,26 @@ void FakeFileSystem::ListFiles(const std::string& folder, const std::string& pat
   for (const std::string& name : children) {
     const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
     auto child = m_nodes.find(childPath);
-    if (child == m_nodes.end() || child->second.folder) continue;
+    if (child == m_nodes.end() || child->second.folder || !child->second.openable) continue;
     // As in the real listing, a name that is not UTF-8 is left out.
-    if (platform::IsWellFormed(name) && WildcardMatch(pattern, name)) visit(name);
+    if (!platform::IsWellFormed(name) || !WildcardMatch(pattern, name)) continue;
+    const int word = child->second.attributes;
+    // A word that cannot be read is one the listing could not tell either.
+    if (m_failures.contains({Op::Attributes, childPath})) {
+      visit(name, {});
+    } else {
+      visit(name, {word & ~platform::kAttrReadOnly, word | platform::kAttrReadOnly});
+    }
   }
+}
+
+void FakeFileSystem::ListEntryNames(const std::string& folder,
+                                    const std::function<void(const std::string&)>& visit) {
+  Check(Op::ListEntryNames, folder);
+  std::optional<std::string> resolved = Resolve(folder);
+  if (!resolved || !m_nodes.at(*resolved).folder) throw NotFound();
+  const std::vector<std::string> children = m_nodes.at(*resolved).children;
+  for (const std::string& name : children) visit(name);
 }
 
 std::string FakeFileSystem::RealLocation(const std::string& path) {

@@ -9,23 +9,27 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/renamer.h"
 
 namespace tessaline::fakes {
 
 // A file tree in memory. Tests build it with the exact attribute words they
 // need, make any operation fail on any path, and link folders to make loops.
 // Paths are absolute and use "/"; doubled and trailing separators are
-// accepted, as the real file system accepts them.
-class FakeFileSystem : public platform::FileSystem {
+// accepted, as the real file system accepts them. Every method of both
+// interfaces is its own, as the real file system's are.
+class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
  public:
   enum class Op {
     Rename,
     Attributes,
     GetFolder,
     ListSubFolders,
-    ListFiles,
+    ListFiles,  // ListOpenableFiles
+    ListEntryNames,
     IsExistingFile,
-    RealLocation
+    RealLocation,
+    Identify,
   };
 
   // When true, names are looked up without regard to letter case, as on a
@@ -55,17 +59,32 @@ class FakeFileSystem : public platform::FileSystem {
   // Every call made, in order.
   std::vector<std::pair<Op, std::string>> calls;
 
-  void Rename(const std::string& from, const std::string& to) override;
+  // How many times the folders are held now.
+  int holds = 0;
+
+  // On a case-blind tree, a change of letter case first takes a temporary
+  // name as the real one does, and tells `notice` of it.
+  void Rename(const std::string& from, const std::string& to,
+              const platform::TemporaryNameNotice& notice) override;
+  platform::FileIdentity Identify(const std::string& path) override;
+
   int Attributes(const std::string& path) override;
   bool IsExistingFile(const std::string& path) override;
-  bool IsOpenableFile(const std::string& path) override;
+  std::optional<int> OpenableFileAttributes(const std::string& path) override;
   platform::FolderInfo GetFolder(const std::string& path) override;
-  void ListSubFolders(const std::string& path,
-                      const std::function<void(const platform::SubFolder&)>& visit) override;
-  void ListFiles(const std::string& folder, const std::string& pattern,
-                 const std::function<void(const std::string&)>& visit) override;
   // The stored path a path leads to, links followed.
   std::string RealLocation(const std::string& path) override;
+  std::unique_ptr<platform::FolderProbe> ProbeFolders() override;
+  void ListSubFolders(const std::string& path,
+                      const std::function<void(const platform::SubFolder&)>& visit) override;
+  // The bounds are the real listing's for a plain file: everything but the
+  // read-only bit is known.
+  void ListOpenableFiles(
+      const std::string& folder, const std::string& pattern,
+      const std::function<void(const std::string&, platform::AttributeBounds)>& visit) override;
+  void ListEntryNames(const std::string& folder,
+                      const std::function<void(const std::string&)>& visit) override;
+  void HoldFolders(bool hold) override { holds += hold ? 1 : -1; }
 
   static bool WildcardMatch(const std::string& pattern, const std::string& name);
 

@@ -6,6 +6,7 @@
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_event_loop.h"
 #include "fakes/fake_file_system.h"
+#include "fakes/fake_journal_store.h"
 #include "fakes/fake_settings_store.h"
 #include "fakes/fake_shell.h"
 #include "platform/error_report.h"
@@ -20,6 +21,7 @@ inline constexpr char kTestSupportAddress[] = "help@tessaline.example";
 struct FakeServices {
   FakeSettingsStore settings;
   FakeFileSystem files;
+  FakeJournalStore journals;
   FakeDialogs dialogs;
   FakeShell shell;
   FakeEventLoop eventLoop;
@@ -28,9 +30,10 @@ struct FakeServices {
   FakeProgressBar progressBar;
   FakeTextBox newExtension;
   FakeWindowPointer pointer;
-  platform::Services services{settings,         files,      dialogs,     shell,        eventLoop,
-                              errorReport,      list,       progressBar, newExtension, pointer,
-                              "/opt/tessaline", "Tessaline"};
+  platform::Services services{
+      settings,         files,       files, journals,    dialogs,      shell,
+      eventLoop,        errorReport, list,  progressBar, newExtension, pointer,
+      "/opt/tessaline", "Tessaline"};
 
   FakeServices() = default;
   FakeServices(const FakeServices&) = delete;
@@ -41,5 +44,26 @@ struct FakeServices {
     return platform::ErrorReport::Text(description, location, line, kTestSupportAddress);
   }
 };
+
+// `services` with other parts in place of its own file system, renamer and
+// file list.
+inline platform::Services With(const platform::Services& s, platform::FileSystem& files,
+                               platform::Renamer& renamer, platform::FileListControl& list) {
+  return {s.settings,
+          files,
+          renamer,
+          s.journals,
+          s.dialogs,
+          s.shell,
+          s.eventLoop,
+          s.errorReport,
+          list,
+          s.progressBar,
+          s.newExtension,
+          s.pointer,
+          s.programFolder,
+          s.applicationTitle,
+          s.samplesFolder};
+}
 
 }  // namespace tessaline::fakes

@@ -114,18 +114,7 @@ class TestAddFilesCommand : public QObject {
     RefusingList list;
     list.refused = "/srv/b.txt";
     platform::Services services = fake.services;
-    platform::Services withList{services.settings,
-                                services.files,
-                                services.dialogs,
-                                services.shell,
-                                services.eventLoop,
-                                services.errorReport,
-                                list,
-                                services.progressBar,
-                                services.newExtension,
-                                services.pointer,
-                                services.programFolder,
-                                services.applicationTitle};
+    platform::Services withList = fakes::With(services, services.files, services.renamer, list);
     fake.dialogs.openResults.push_back(Nul("/srv|a.txt|b.txt|c.txt"));
     filelist::AddFilesCommand(withList);
     QCOMPARE(list.rows, (std::vector<std::string>{"/srv/a.txt", "/srv/c.txt"}));

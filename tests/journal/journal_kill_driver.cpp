@@ -28,10 +28,7 @@ int main(int argc, char** argv) {
   journal::JournalingFileSystem files(plain, store, [](const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
   });
-  platform::Services services{
-      fake.settings,    files,      fake.dialogs,     fake.shell,        fake.eventLoop,
-      fake.errorReport, fake.list,  fake.progressBar, fake.newExtension, fake.pointer,
-      "/opt/tessaline", "Tessaline"};
+  platform::Services services = fakes::With(fake.services, plain, files, fake.list);
   for (std::size_t i = 1; i <= count; ++i) {
     fake.list.AddRow(folder + "/f-" + std::to_string(i) + ".txt");
   }

@@ -64,7 +64,7 @@ class TestJournalKill : public QObject {
     platform::posix::PosixJournalStore store(journals);
     std::ostringstream out;
     std::ostringstream errors;
-    const int status = journal::UndoLastRunOnConsole(store, plain, out, errors);
+    const int status = journal::UndoLastRunOnConsole(store, plain, plain, out, errors);
     // Killed before its first rename, a run may have left no journal at all.
     if (!renamed.isEmpty()) {
       QCOMPARE(errors.str(), std::string());

@@ -20,7 +20,8 @@ class CheckedFiles : public fakes::FakeFileSystem {
  public:
   explicit CheckedFiles(fakes::FakeJournalStore& store) : m_store(store) {}
   std::vector<bool> recordedFirst;
-  void Rename(const std::string& from, const std::string& to) override {
+  void Rename(const std::string& from, const std::string& to,
+              const platform::TemporaryNameNotice& notice) override {
     bool recorded = false;
     if (m_store.files.size() == 1) {
       const journal::Journal held = journal::ReadJournal(m_store.files.begin()->second);
@@ -28,7 +29,7 @@ class CheckedFiles : public fakes::FakeFileSystem {
                  held.entries.back().newPath == to && held.entries.back().uncertain;
     }
     recordedFirst.push_back(recorded);
-    FakeFileSystem::Rename(from, to);
+    FakeFileSystem::Rename(from, to, notice);
   }
 
  private:
@@ -48,10 +49,7 @@ struct Fixture {
                                         renamesBeforeTold = plain.recordedFirst.size();
                                       },
                                       [this] { return now; }};
-  platform::Services services{
-      fake.settings,    files,      fake.dialogs,     fake.shell,        fake.eventLoop,
-      fake.errorReport, fake.list,  fake.progressBar, fake.newExtension, fake.pointer,
-      "/opt/tessaline", "Tessaline"};
+  platform::Services services = fakes::With(fake.services, plain, files, fake.list);
   rename::RenameRun run{services};
 
   explicit Fixture(const std::vector<std::string>& rows) {
@@ -136,9 +134,8 @@ class TestJournalingFileSystem : public QObject {
     struct TemporaryStep : fakes::FakeFileSystem {
       fakes::FakeJournalStore* store = nullptr;
       bool recorded = false;
-      void Rename(const std::string&, const std::string&) override {}
-      void RenameNoting(const std::string& from, const std::string& to,
-                        const platform::TemporaryNameNotice& notice) override {
+      void Rename(const std::string& from, const std::string& to,
+                  const platform::TemporaryNameNotice& notice) override {
         notice(from + ".tessaline-case-1");
         const journal::Journal held = journal::ReadJournal(store->files.begin()->second);
         recorded = held.entries.size() == 1 &&
@@ -150,7 +147,7 @@ class TestJournalingFileSystem : public QObject {
     files.store = &store;
     journal::JournalingFileSystem journaling(files, store, [](const std::string&) {});
     journaling.BeginRun();
-    journaling.Rename("/d/photo.JPG", "/d/photo.jpg");
+    journaling.Rename("/d/photo.JPG", "/d/photo.jpg", {});
     journaling.EndRun();
     QVERIFY(files.recorded);
     const journal::Journal journal = journal::ReadJournal(store.files.begin()->second);
@@ -182,15 +179,15 @@ class TestJournalingFileSystem : public QObject {
     QFETCH(std::string, from);
     QFETCH(JournalEntry, recorded);
     struct ThroughTemporary : fakes::FakeFileSystem {
-      void RenameNoting(const std::string& from, const std::string&,
-                        const platform::TemporaryNameNotice& notice) override {
+      void Rename(const std::string& from, const std::string&,
+                  const platform::TemporaryNameNotice& notice) override {
         notice(from + ".tessaline-case-1");
       }
     } files;
     fakes::FakeJournalStore store;
     journal::JournalingFileSystem journaling(files, store, [](const std::string&) {});
     journaling.BeginRun(workingFolder);
-    journaling.Rename(from, from.substr(0, from.size() - 3) + "csv");
+    journaling.Rename(from, from.substr(0, from.size() - 3) + "csv", {});
     journaling.EndRun();
     const journal::Journal journal = journal::ReadJournal(store.files.begin()->second);
     QCOMPARE(journal.entries.size(), std::size_t{1});
@@ -199,7 +196,7 @@ class TestJournalingFileSystem : public QObject {
 
   void renamesOutsideARunPassThrough() {
     Fixture f({"/d/a.txt"});
-    f.files.Rename("/d/a.txt", "/d/a.csv");
+    f.files.Rename("/d/a.txt", "/d/a.csv", {});
     QVERIFY(f.plain.IsFile("/d/a.csv"));
     QVERIFY(f.store.files.empty());
   }

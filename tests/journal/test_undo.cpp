@@ -30,14 +30,14 @@ struct Runner {
   fakes::FakeServices fake;
   std::vector<std::string> told;
   journal::JournalingFileSystem files;
-  platform::Services services{
-      fake.settings,    files,      fake.dialogs,     fake.shell,        fake.eventLoop,
-      fake.errorReport, fake.list,  fake.progressBar, fake.newExtension, fake.pointer,
-      "/opt/tessaline", "Tessaline"};
+  platform::FileSystem& looks;
+  platform::Services services = fakes::With(fake.services, looks, files, fake.list);
   rename::RenameRun run{services};
 
-  Runner(platform::FileSystem& plain, platform::JournalStore& store)
-      : files(plain, store, [this](const std::string& message) { told.push_back(message); }) {}
+  template <class Disk>
+  Runner(Disk& plain, platform::JournalStore& store)
+      : files(plain, store, [this](const std::string& message) { told.push_back(message); }),
+        looks(plain) {}
 
   void Run(const std::vector<std::string>& rows, const std::string& extension) {
     fake.list.rows = rows;
@@ -54,11 +54,12 @@ struct Console {
   std::string errors;
 };
 
-Console Undo(platform::JournalStore& store, platform::FileSystem& files) {
+template <class Disk>
+Console Undo(platform::JournalStore& store, Disk& files) {
   std::ostringstream out;
   std::ostringstream errors;
   Console console;
-  console.status = journal::UndoLastRunOnConsole(store, files, out, errors);
+  console.status = journal::UndoLastRunOnConsole(store, files, files, out, errors);
   console.out = out.str();
   console.errors = errors.str();
   return console;

@@ -12,7 +12,7 @@
 #include "support/test_files.h"
 
 using namespace tessaline;
-using platform::posix::FileIdentity;
+using platform::FileIdentity;
 using testsupport::ReadAll;
 using testsupport::WriteFile;
 
@@ -79,7 +79,7 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
     m_entries.erase(*entry);
     return 0;
   }
-  int Identify(const std::string& path, FileIdentity& identity) override {
+  int Identify(const std::string& path, platform::FileIdentity& identity) override {
     const auto entry = Find(path);
     if (!entry) return ENOENT;
     identity = {7, stableInodes ? m_entries.at(*entry) : std::hash<std::string>()(path)};
@@ -349,12 +349,12 @@ class TestNoReplaceRename : public QObject {
     QVERIFY(WriteFile(path("photo.JPG"), "picture"));
     platform::posix::PosixFileSystem files;
 
-    files.Rename(bytes("b.txt"), bytes("b.csv"));
+    files.Rename(bytes("b.txt"), bytes("b.csv"), {});
     QCOMPARE(ReadAll(path("b.csv")), QByteArray("old b"));
     QVERIFY(!QFile::exists(path("b.txt")));
 
     try {
-      files.Rename(bytes("a.txt"), bytes("a.csv"));
+      files.Rename(bytes("a.txt"), bytes("a.csv"), {});
       QFAIL("an existing file was replaced");
     } catch (const platform::Failure& failure) {
       QCOMPARE(failure.Description(), std::string("File exists"));
@@ -363,13 +363,13 @@ class TestNoReplaceRename : public QObject {
     QCOMPARE(ReadAll(path("a.csv")), QByteArray("existing csv"));
 
     try {
-      files.Rename(bytes("gone.txt"), bytes("gone.csv"));
+      files.Rename(bytes("gone.txt"), bytes("gone.csv"), {});
       QFAIL("a missing file was renamed");
     } catch (const platform::Failure& failure) {
       QCOMPARE(failure.Description(), std::string("No such file or directory"));
     }
 
-    files.Rename(bytes("photo.JPG"), bytes("photo.jpg"));
+    files.Rename(bytes("photo.JPG"), bytes("photo.jpg"), {});
     QCOMPARE(ReadAll(path("photo.jpg")), QByteArray("picture"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
              (QStringList{QStringLiteral("a.csv"), QStringLiteral("a.txt"), QStringLiteral("b.csv"),

@@ -54,6 +54,14 @@ class TestPosixFileSystem : public QObject {
 
   std::string At(const std::string& relative) const { return m_root + "/" + relative; }
 
+  Names Listed(const std::string& folder, const std::string& pattern) {
+    Names names;
+    m_files.ListOpenableFiles(
+        folder, pattern,
+        [&](const std::string& name, platform::AttributeBounds) { names.push_back(name); });
+    return names;
+  }
+
   void MakeFile(const std::string& relative, mode_t mode = 0644) {
     const int fd = ::open(At(relative).c_str(), O_CREAT | O_WRONLY | O_TRUNC, mode);
     QVERIFY2(fd >= 0, std::strerror(errno));
@@ -192,7 +200,7 @@ class TestPosixFileSystem : public QObject {
   void openableMeansAnExistingRegularFile() {
     QFETCH(std::string, entry);
     QFETCH(bool, openable);
-    QCOMPARE(m_files.IsOpenableFile(At(entry)), openable);
+    QCOMPARE(m_files.OpenableFileAttributes(At(entry)).has_value(), openable);
   }
 
   void folderFacts() {
@@ -276,21 +284,16 @@ class TestPosixFileSystem : public QObject {
     }
   }
 
-  void filesAreEveryEntryButFolders() {
-    Names names;
-    m_files.ListFiles(m_root, "*.*", [&](const std::string& name) { names.push_back(name); });
-    QCOMPARE(Sorted(names),
-             (Names{".hidden-readonly.txt", ".hidden.txt", "broken-link", "fifo", "link-to-file",
-                    "no-dot", "plain.txt", "readonly.txt", "socket"}));
-  }
-
   // The listing's order is the directory's own, whatever the pattern.
   void filesComeInTheDirectoryOrder() {
     Names every;
     Names some;
-    m_files.ListFiles(m_root + "/", "*", [&](const std::string& name) { every.push_back(name); });
-    m_files.ListFiles(m_root + "/", "*.TXT",
-                      [&](const std::string& name) { some.push_back(name); });
+    m_files.ListOpenableFiles(
+        m_root + "/", "*",
+        [&](const std::string& name, platform::AttributeBounds) { every.push_back(name); });
+    m_files.ListOpenableFiles(
+        m_root + "/", "*.TXT",
+        [&](const std::string& name, platform::AttributeBounds) { some.push_back(name); });
     Names expected;
     std::copy_if(every.begin(), every.end(), std::back_inserter(expected),
                  [](const std::string& name) { return name.ends_with(".txt"); });
@@ -299,14 +302,13 @@ class TestPosixFileSystem : public QObject {
   }
 
   void openableFilesAreTheRegularOnes() {
-    Names names;
-    m_files.ListOpenableFiles(m_root, "*.*",
-                              [&](const std::string& name) { names.push_back(name); });
-    QCOMPARE(Sorted(names), (Names{".hidden-readonly.txt", ".hidden.txt", "link-to-file", "no-dot",
-                                   "plain.txt", "readonly.txt"}));
+    QCOMPARE(Sorted(Listed(m_root, "*.*")),
+             (Names{".hidden-readonly.txt", ".hidden.txt", "link-to-file", "no-dot", "plain.txt",
+                    "readonly.txt"}));
   }
 
-  // The listing's shortcut gives exactly what testing each listed name does.
+  // The listing's shortcut gives exactly what testing each entry by its name
+  // does: the entries that open as files, whose names are UTF-8 and match.
   void openableListingAgreesWithTestingEachName_data() {
     QTest::addColumn<std::string>("folder");
     QTest::addColumn<std::string>("pattern");
@@ -314,20 +316,24 @@ class TestPosixFileSystem : public QObject {
     QTest::newRow("zoo/text") << std::string("/") << std::string("*.TXT");
     QTest::newRow("twins/every") << std::string("/twins") << std::string("*");
     QTest::newRow("twins/question-mark") << std::string("/twins/") << std::string("real?.txt");
-    QTest::newRow("missing") << std::string("/missing") << std::string("*");
   }
 
   void openableListingAgreesWithTestingEachName() {
     QFETCH(std::string, folder);
     QFETCH(std::string, pattern);
-    Names listed;
+    std::string prefix = m_root + folder;
+    if (prefix.back() != '/') prefix += '/';
     Names tested;
-    m_files.ListOpenableFiles(m_root + folder, pattern,
-                              [&](const std::string& name) { listed.push_back(name); });
-    m_files.FileSystem::ListOpenableFiles(m_root + folder, pattern,
-                                          [&](const std::string& name) { tested.push_back(name); });
-    QCOMPARE(listed, tested);
+    m_files.ListEntryNames(m_root + folder, [&](const std::string& name) {
+      if (platform::IsWellFormed(name) && platform::posix::WildcardMatch(pattern, name) &&
+          m_files.OpenableFileAttributes(prefix + name)) {
+        tested.push_back(name);
+      }
+    });
+    QCOMPARE(Listed(m_root + folder, pattern), tested);
   }
+
+  void openableListingOfAMissingFolderIsEmpty() { QCOMPARE(Listed(At("missing"), "*"), Names{}); }
 
   // Every entry by its own bytes, whatever it is, and nothing followed.
   void entryNamesAreEveryEntrySpeltExactly_data() {
@@ -375,10 +381,9 @@ class TestPosixFileSystem : public QObject {
     QFETCH(std::string, folder);
     QFETCH(std::string, pattern);
     Names bounded;
-    Names plain;
     std::string path = m_root + folder;
     if (path.back() != '/') path += '/';
-    m_files.ListOpenableFilesWithBounds(
+    m_files.ListOpenableFiles(
         m_root + folder, pattern, [&](const std::string& name, platform::AttributeBounds bounds) {
           bounded.push_back(name);
           const std::optional<int> word = m_files.OpenableFileAttributes(path + name);
@@ -386,9 +391,7 @@ class TestPosixFileSystem : public QObject {
           QVERIFY2(bounds.Allows(*word), name.c_str());
           QCOMPARE(bounds.surely & ~bounds.maybe, 0);
         });
-    m_files.ListOpenableFiles(m_root + folder, pattern,
-                              [&](const std::string& name) { plain.push_back(name); });
-    QCOMPARE(bounded, plain);
+    QVERIFY(!bounded.empty());
   }
 
   // Only a plain file's permission bits need a look of their own; the name
@@ -411,10 +414,10 @@ class TestPosixFileSystem : public QObject {
     QFETCH(int, surely);
     QFETCH(int, maybe);
     std::optional<platform::AttributeBounds> found;
-    m_files.ListOpenableFilesWithBounds(
-        m_root, "*", [&](const std::string& name, platform::AttributeBounds bounds) {
-          if (name == entry) found = bounds;
-        });
+    m_files.ListOpenableFiles(m_root, "*",
+                              [&](const std::string& name, platform::AttributeBounds bounds) {
+                                if (name == entry) found = bounds;
+                              });
     QVERIFY(found.has_value());
     QCOMPARE(found->surely, surely);
     QCOMPARE(found->maybe, maybe);
@@ -423,15 +426,7 @@ class TestPosixFileSystem : public QObject {
   // A name that is not UTF-8 cannot be given back exactly, and any stand-in
   // for it could name another file: it is left out, and its "?" twin, a
   // real file, is listed once.
-  void nameThatIsNotUtf8IsLeftOut() {
-    Names listed;
-    Names openable;
-    m_files.ListFiles(At("twins"), "*", [&](const std::string& name) { listed.push_back(name); });
-    m_files.ListOpenableFiles(At("twins"), "*",
-                              [&](const std::string& name) { openable.push_back(name); });
-    QCOMPARE(listed, Names{"real?.txt"});
-    QCOMPARE(openable, Names{"real?.txt"});
-  }
+  void nameThatIsNotUtf8IsLeftOut() { QCOMPARE(Listed(At("twins"), "*"), Names{"real?.txt"}); }
 
   // The probe's looks, relative to a folder it holds open, answer and fail
   // as the looks by full path do, in whatever order they come.
@@ -491,8 +486,9 @@ class TestPosixFileSystem : public QObject {
     };
     const auto openable = [&] {
       Names found;
-      files.ListOpenableFiles(At("held/"), "*.*",
-                              [&](const std::string& name) { found.push_back(name); });
+      files.ListOpenableFiles(
+          At("held/"), "*.*",
+          [&](const std::string& name, platform::AttributeBounds) { found.push_back(name); });
       return Sorted(found);
     };
     files.HoldFolders(true);
@@ -502,11 +498,12 @@ class TestPosixFileSystem : public QObject {
     QCOMPARE(names(), Names{"a.txt"});
     QCOMPARE(openable(), Names{"a.txt"});
 
-    files.Rename(At("held/a.txt"), At("held/a.csv"));
+    files.Rename(At("held/a.txt"), At("held/a.csv"), {});
     QCOMPARE(names(), (Names{"a.csv", "b.txt"}));
-    QVERIFY_THROWS_EXCEPTION(platform::Failure, files.Rename(At("held/b.txt"), At("held/a.csv")));
+    QVERIFY_THROWS_EXCEPTION(platform::Failure,
+                             files.Rename(At("held/b.txt"), At("held/a.csv"), {}));
     QVERIFY(files.IsExistingFile(At("held/b.txt")));
-    files.Rename(At("held/b.txt"), At("held/b.csv"));
+    files.Rename(At("held/b.txt"), At("held/b.csv"), {});
     QCOMPARE(names(), (Names{"a.csv", "b.csv"}));
 
     files.HoldFolders(false);
@@ -548,7 +545,7 @@ class TestPosixFileSystem : public QObject {
       return sub.name == "listed" && sub.identity == listed.identity && !sub.link;
     }));
 
-    files.Rename(At("looks/a.txt"), At("looks/a.csv"));
+    files.Rename(At("looks/a.txt"), At("looks/a.csv"), {});
     for (const char* folder : {"looks/listed", "looks/probed", "looks/asked"}) {
       QVERIFY(readOnly(probe->Attributes(At(folder))));
       QVERIFY(readOnly(files.GetFolder(At(folder)).attributes));
@@ -601,7 +598,8 @@ class TestPosixFileSystem : public QObject {
   void listingAMissingFolderGivesNothing() {
     for (const std::string entry : {"missing", "plain.txt", "broken-link"}) {
       bool visited = false;
-      m_files.ListFiles(At(entry), "*.*", [&](const std::string&) { visited = true; });
+      m_files.ListOpenableFiles(
+          At(entry), "*.*", [&](const std::string&, platform::AttributeBounds) { visited = true; });
       QVERIFY(!visited);
     }
   }

@@ -110,10 +110,8 @@ class TestSampleFiles : public QObject {
 
     fakes::FakeServices fake;
     platform::posix::PosixFileSystem files;
-    platform::Services services{
-        fake.settings,    files,      fake.dialogs,     fake.shell,        fake.eventLoop,
-        fake.errorReport, fake.list,  fake.progressBar, fake.newExtension, fake.pointer,
-        program,          "Tessaline"};
+    platform::Services services = fakes::With(fake.services, files, files, fake.list);
+    services.programFolder = program;
     samples::SaveSampleList(services);
     samples::LoadSampleFilesCommand(services);
     QDir::setCurrent(before);

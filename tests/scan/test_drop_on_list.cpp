@@ -31,13 +31,11 @@ class ThrowingFileSystem : public platform::FileSystem {
   ThrowingFileSystem(FakeFileSystem& files, std::string failing)
       : m_files(files), m_failing(std::move(failing)) {}
 
-  void Rename(const std::string& from, const std::string& to) override { m_files.Rename(from, to); }
   int Attributes(const std::string& path) override {
     Check(path);
     return m_files.Attributes(path);
   }
   bool IsExistingFile(const std::string& path) override { return m_files.IsExistingFile(path); }
-  bool IsOpenableFile(const std::string& path) override { return m_files.IsOpenableFile(path); }
   std::optional<int> OpenableFileAttributes(const std::string& path) override {
     Check(path);
     return m_files.OpenableFileAttributes(path);
@@ -45,14 +43,24 @@ class ThrowingFileSystem : public platform::FileSystem {
   platform::FolderInfo GetFolder(const std::string& path) override {
     return m_files.GetFolder(path);
   }
+  std::string RealLocation(const std::string& path) override { return m_files.RealLocation(path); }
+  std::unique_ptr<platform::FolderProbe> ProbeFolders() override {
+    return std::make_unique<platform::PathFolderProbe>(*this);
+  }
   void ListSubFolders(const std::string& path,
                       const std::function<void(const platform::SubFolder&)>& visit) override {
     m_files.ListSubFolders(path, visit);
   }
-  void ListFiles(const std::string& folder, const std::string& pattern,
-                 const std::function<void(const std::string&)>& visit) override {
-    m_files.ListFiles(folder, pattern, visit);
+  void ListOpenableFiles(
+      const std::string& folder, const std::string& pattern,
+      const std::function<void(const std::string&, platform::AttributeBounds)>& visit) override {
+    m_files.ListOpenableFiles(folder, pattern, visit);
   }
+  void ListEntryNames(const std::string& folder,
+                      const std::function<void(const std::string&)>& visit) override {
+    m_files.ListEntryNames(folder, visit);
+  }
+  void HoldFolders(bool hold) override { m_files.HoldFolders(hold); }
 
  private:
   void Check(const std::string& path) {
@@ -248,12 +256,7 @@ class TestDropOnList : public QObject {
     fake.files.AddFile("/t/a.txt");
     ThrowingFileSystem files(fake.files, where.toStdString());
     platform::Services services = fake.services;
-    platform::Services throwing{services.settings,      files,
-                                services.dialogs,       services.shell,
-                                services.eventLoop,     services.errorReport,
-                                services.list,          services.progressBar,
-                                services.newExtension,  services.pointer,
-                                services.programFolder, services.applicationTitle};
+    platform::Services throwing = fakes::With(services, files, services.renamer, services.list);
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, scan::DropOnList(throwing, {"/t"}));
   }
 };

@@ -23,10 +23,7 @@ class TestRealScan : public QObject {
   std::string m_root;
   platform::posix::PosixFileSystem m_files;
   fakes::FakeServices m_fake;
-  platform::Services m_services{
-      m_fake.settings,    m_files,     m_fake.dialogs,     m_fake.shell,        m_fake.eventLoop,
-      m_fake.errorReport, m_fake.list, m_fake.progressBar, m_fake.newExtension, m_fake.pointer,
-      "/opt/tessaline",   "Tessaline"};
+  platform::Services m_services = fakes::With(m_fake.services, m_files, m_files, m_fake.list);
 
   std::string At(const std::string& relative) const { return m_root + "/" + relative; }
 

@@ -76,6 +76,7 @@ class WindowFixture {
     if (plug.settingsFile.empty()) options.settings = &settings;
     options.dialogs = &dialogs;
     options.files = &files;
+    options.renamer = &files;
     if (plug.shell) options.shell = &shell;
     if (plug.eventLoop) options.eventLoop = &eventLoop;
     options.programFolder = ProgramFolder();

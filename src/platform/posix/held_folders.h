@@ -9,6 +9,7 @@
 
 #include "platform/posix/posix_attributes.h"
 #include "platform/posix/posix_failure.h"
+#include "platform/posix/unique_fd.h"
 
 namespace tessaline::platform::posix {
 
@@ -37,7 +38,6 @@ struct FolderReading {
 class HeldFolders {
  public:
   HeldFolders() = default;
-  ~HeldFolders();
   HeldFolders(const HeldFolders&) = delete;
   HeldFolders& operator=(const HeldFolders&) = delete;
 
@@ -64,7 +64,7 @@ class HeldFolders {
  private:
   std::unordered_map<std::string, PathState> m_states;
   std::string m_renameFolder;
-  int m_renameFd = -1;
+  UniqueFd m_renameFd;
 };
 
 }  // namespace tessaline::platform::posix

@@ -3,14 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/renamer.h"
 
 namespace tessaline::platform::posix {
-
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-};
 
 // The system calls a rename that never replaces is built from. Each gives 0
 // or the errno value of its failure, so a fake can stand in for the kernel.

@@ -12,6 +12,7 @@
 #include "platform/posix/held_folders.h"
 #include "platform/posix/posix_attributes.h"
 #include "platform/posix/posix_failure.h"
+#include "platform/posix/unique_fd.h"
 
 namespace tessaline::platform::posix {
 
@@ -60,7 +61,6 @@ FolderInfo FolderFacts(int dirFd, const std::string& name, const PathState& stat
 class PosixFolderProbe : public FolderProbe {
  public:
   explicit PosixFolderProbe(PosixFileSystem& files) : m_files(files) {}
-  ~PosixFolderProbe() override { Release(); }
   PosixFolderProbe(const PosixFolderProbe&) = delete;
   PosixFolderProbe& operator=(const PosixFolderProbe&) = delete;
 
@@ -98,17 +98,19 @@ class PosixFolderProbe : public FolderProbe {
     const std::string_view parent = slash == 0 ? std::string_view("/") : own.substr(0, slash);
 
     way = name;
-    if (m_fd >= 0 && parent == m_folder) return m_fd;
+    if (m_fd && parent == m_folder) return m_fd.Get();
     const std::string prefix = m_folder == "/" ? m_folder : m_folder + "/";
-    if (m_fd >= 0 && parent.size() > prefix.size() && parent.starts_with(prefix)) {
+    if (m_fd && parent.size() > prefix.size() && parent.starts_with(prefix)) {
       const std::string_view below = parent.substr(prefix.size());
       if (static_cast<std::size_t>(std::count(below.begin(), below.end(), '/')) < kReach) {
         way = std::string(below) + "/" + std::string(name);
-        return m_fd;
+        return m_fd.Get();
       }
-      if (Hold(::openat(m_fd, std::string(below).c_str(), kHoldFlags), parent)) return m_fd;
+      if (Hold(::openat(m_fd.Get(), std::string(below).c_str(), kHoldFlags), parent)) {
+        return m_fd.Get();
+      }
     }
-    if (Hold(::open(std::string(parent).c_str(), kHoldFlags), parent)) return m_fd;
+    if (Hold(::open(std::string(parent).c_str(), kHoldFlags), parent)) return m_fd.Get();
     return -1;
   }
 
@@ -116,20 +118,13 @@ class PosixFolderProbe : public FolderProbe {
 
   bool Hold(int fd, std::string_view folder) {
     if (fd < 0) return false;
-    Release();
-    m_fd = fd;
+    m_fd.Reset(fd);
     m_folder = folder;
     return true;
   }
 
-  void Release() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-    m_folder.clear();
-  }
-
   PosixFileSystem& m_files;
-  int m_fd = -1;
+  UniqueFd m_fd;
   std::string m_folder;
 };
 
@@ -143,16 +138,12 @@ int PosixFileSystem::Attributes(const std::string& path) {
 }
 
 // Opening a file without asking to read or write it succeeds for any
-// existing file, whatever its permissions; so the one thing to learn is
-// whether the path leads to a regular file.
-bool PosixFileSystem::IsOpenableFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// One read of the entry answers both questions for a plain file; only a link
-// needs a second look, at what it leads to.
+// existing file, whatever its permissions; so the open test is whether the
+// path leads to a regular file. One read of the entry answers both questions
+// for a plain file; only a link needs a second look, at what it leads to.
 std::optional<int> PosixFileSystem::OpenableFileAttributes(const std::string& path) {
+  // The kernel opens nothing as a file through a name that ends in a slash.
+  if (path.ends_with('/')) return std::nullopt;
   PathState state;
   try {
     state = ReadPathState(path);
@@ -170,12 +161,14 @@ FolderInfo PosixFileSystem::GetFolder(const std::string& path) {
 // The kernel names what an open descriptor leads to without a look at each
 // folder on the way; realpath() is the fallback where /proc is not mounted.
 std::string PosixFileSystem::RealLocation(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-  if (fd < 0) throw FailureFromErrno(errno);
+  ssize_t length = 0;
   std::string location(PATH_MAX, '\0');
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t length = ::readlink(link.c_str(), location.data(), location.size());
-  ::close(fd);
+  {
+    const UniqueFd fd(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!fd) throw FailureFromErrno(errno);
+    const std::string link = "/proc/self/fd/" + std::to_string(fd.Get());
+    length = ::readlink(link.c_str(), location.data(), location.size());
+  }
   if (length > 0 && location[0] == '/' && static_cast<std::size_t>(length) < location.size()) {
     location.resize(static_cast<std::size_t>(length));
     return location;

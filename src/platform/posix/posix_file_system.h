@@ -4,38 +4,37 @@
 
 #include "platform/files.h"
 #include "platform/posix/posix_attributes.h"
+#include "platform/renamer.h"
 
 namespace tessaline::platform::posix {
 
 struct FolderReading;
 class HeldFolders;
 
-class PosixFileSystem : public FileSystem {
+// The disk, for looks, listings and renames. One object serves both, so that
+// its renames can forget what it holds of the folders they change.
+class PosixFileSystem : public FileSystem, public Renamer {
  public:
   PosixFileSystem();
   ~PosixFileSystem() override;
 
-  void Rename(const std::string& from, const std::string& to) override;
-  void RenameNoting(const std::string& from, const std::string& to,
-                    const TemporaryNameNotice& notice) override;
+  void Rename(const std::string& from, const std::string& to,
+              const TemporaryNameNotice& notice) override;
+  FileIdentity Identify(const std::string& path) override;
+
   int Attributes(const std::string& path) override;
   bool IsExistingFile(const std::string& path) override;
-  bool IsOpenableFile(const std::string& path) override;
   std::optional<int> OpenableFileAttributes(const std::string& path) override;
   FolderInfo GetFolder(const std::string& path) override;
-  void ListSubFolders(const std::string& path,
-                      const std::function<void(const SubFolder&)>& visit) override;
-  void ListFiles(const std::string& folder, const std::string& pattern,
-                 const std::function<void(const std::string&)>& visit) override;
-  void ListOpenableFiles(const std::string& folder, const std::string& pattern,
-                         const std::function<void(const std::string&)>& visit) override;
-  void ListEntryNames(const std::string& folder,
-                      const std::function<void(const std::string&)>& visit) override;
-  void ListOpenableFilesWithBounds(
-      const std::string& folder, const std::string& pattern,
-      const std::function<void(const std::string&, AttributeBounds)>& visit) override;
   std::string RealLocation(const std::string& path) override;
   std::unique_ptr<FolderProbe> ProbeFolders() override;
+  void ListSubFolders(const std::string& path,
+                      const std::function<void(const SubFolder&)>& visit) override;
+  void ListOpenableFiles(
+      const std::string& folder, const std::string& pattern,
+      const std::function<void(const std::string&, AttributeBounds)>& visit) override;
+  void ListEntryNames(const std::string& folder,
+                      const std::function<void(const std::string&)>& visit) override;
   void HoldFolders(bool hold) override;
 
  private:

@@ -12,20 +12,16 @@
 #include "platform/posix/held_folders.h"
 #include "platform/posix/posix_failure.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/posix/wildcard_match.h"
 
 namespace tessaline::platform::posix {
 
-HeldFolders::~HeldFolders() {
-  if (m_renameFd >= 0) ::close(m_renameFd);
-}
-
 int HeldFolders::RenameFolder(std::string_view folder) {
-  if (m_renameFd >= 0 && folder == m_renameFolder) return m_renameFd;
-  if (m_renameFd >= 0) ::close(m_renameFd);
+  if (m_renameFd && folder == m_renameFolder) return m_renameFd.Get();
   m_renameFolder.assign(folder);
-  m_renameFd = ::open(m_renameFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return m_renameFd;
+  m_renameFd.Reset(::open(m_renameFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return m_renameFd.Get();
 }
 
 const PathState* HeldFolders::KnownState(std::string_view path) const {
@@ -51,14 +47,14 @@ bool IsDotOrDotDot(const char* name) {
 // folders.
 std::shared_ptr<const FolderReading> ReadFolder(const std::string& path) {
   auto reading = std::make_shared<FolderReading>();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) {
     reading->openError = errno;
     return reading;
   }
   alignas(struct dirent64) char buffer[32768];
   for (;;) {
-    const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    const ssize_t got = ::getdents64(fd.Get(), buffer, sizeof buffer);
     if (got <= 0) {
       if (got < 0) reading->readError = errno;
       break;
@@ -71,7 +67,6 @@ std::shared_ptr<const FolderReading> ReadFolder(const std::string& path) {
       reading->types.push_back(entry->d_type);
     }
   }
-  ::close(fd);
   return reading;
 }
 
@@ -80,23 +75,21 @@ std::shared_ptr<const FolderReading> ReadFolder(const std::string& path) {
 class EntryLooks {
  public:
   explicit EntryLooks(const std::string& folder) : m_folder(folder) {}
-  ~EntryLooks() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
   EntryLooks(const EntryLooks&) = delete;
   EntryLooks& operator=(const EntryLooks&) = delete;
 
   // The folder held open, or -1 when it does not open.
   int Folder() {
-    if (m_fd == kNotOpened) {
-      m_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (!m_opened) {
+      m_fd.Reset(::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      m_opened = true;
     }
-    return m_fd;
+    return m_fd.Get();
   }
 
   // fstatat with `flags`; false when the look fails.
   bool Look(const char* name, struct stat& state, int flags) {
-    if (Folder() >= 0) return ::fstatat(m_fd, name, &state, flags) == 0;
+    if (Folder() >= 0) return ::fstatat(m_fd.Get(), name, &state, flags) == 0;
     std::string path = m_folder;
     if (path.empty() || path.back() != '/') path += '/';
     path += name;
@@ -104,9 +97,9 @@ class EntryLooks {
   }
 
  private:
-  static constexpr int kNotOpened = -2;
   const std::string& m_folder;
-  int m_fd = kNotOpened;
+  UniqueFd m_fd;
+  bool m_opened = false;
 };
 
 // Whether an entry leads to a folder, following links. The directory entry's
@@ -225,32 +218,16 @@ void ForEachMatchingFile(const FolderReading& reading, const std::string& folder
 
 }  // namespace
 
-void PosixFileSystem::ListFiles(const std::string& folder, const std::string& pattern,
-                                const std::function<void(const std::string&)>& visit) {
-  ForEachMatchingFile(
-      *Read(folder), folder, pattern,
-      [&](unsigned char, const std::string& name, const struct stat*) { visit(name); });
-}
-
-// The directory entry's type is the open test: a regular file opens, and
-// nothing else does. Only links and entries of unknown type need a look,
-// which the listing has already taken.
-void PosixFileSystem::ListOpenableFiles(const std::string& folder, const std::string& pattern,
-                                        const std::function<void(const std::string&)>& visit) {
-  ForEachMatchingFile(*Read(folder), folder, pattern,
-                      [&](unsigned char type, const std::string& name, const struct stat* target) {
-                        const bool openable =
-                            MayBeFolder(type) ? target && S_ISREG(target->st_mode) : type == DT_REG;
-                        if (openable) visit(name);
-                      });
-}
-
 // The word's bits as AttributeWord sets them, from what the listing knows:
 // the name tells "hidden"; a file that opens is never a folder, so it always
 // carries "archive"; the entry's type tells "alias" except where it is
 // unknown; and the state followed for a link or an unknown type tells
 // "read-only", which for a plain file only a look at the file itself can.
-void PosixFileSystem::ListOpenableFilesWithBounds(
+//
+// The directory entry's type is the open test: a regular file opens, and
+// nothing else does. Only links and entries of unknown type need a look,
+// which the listing has already taken.
+void PosixFileSystem::ListOpenableFiles(
     const std::string& folder, const std::string& pattern,
     const std::function<void(const std::string&, AttributeBounds)>& visit) {
   ForEachMatchingFile(*Read(folder), folder, pattern,

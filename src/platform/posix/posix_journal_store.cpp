@@ -14,26 +14,13 @@
 #include "platform/failure.h"
 #include "platform/posix/directory_stream.h"
 #include "platform/posix/posix_failure.h"
+#include "platform/posix/unique_fd.h"
 
 namespace tessaline::platform::posix {
 
 namespace {
 
 constexpr char kFolderName[] = "/tessaline-works";
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  ~FileDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -87,7 +74,7 @@ class PosixJournalFile : public JournalFile {
     if (::fdatasync(m_fd.Get()) != 0) throw FailureFromErrno(errno);
     if (m_folderSynced) return;
     // The journal's own name has to reach the disk too, once.
-    const FileDescriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() < 0 || ::fsync(folder.Get()) != 0) throw FailureFromErrno(errno);
     m_folderSynced = true;
   }
@@ -143,7 +130,7 @@ class PosixJournalFile : public JournalFile {
     m_ready = m_used / Page() * Page();
   }
 
-  FileDescriptor m_fd;
+  UniqueFd m_fd;
   std::string m_folder;
   void* m_map = nullptr;
   std::size_t m_size = 0;
@@ -205,7 +192,7 @@ std::unique_ptr<JournalFile> PosixJournalStore::Create(const std::string& name) 
 }
 
 std::string PosixJournalStore::Read(const std::string& name) {
-  const FileDescriptor fd(::open(PathOf(name).c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd fd(::open(PathOf(name).c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) throw FailureFromErrno(errno);
   std::string bytes;
   char buffer[65536];
@@ -222,7 +209,7 @@ std::string PosixJournalStore::Read(const std::string& name) {
 
 void PosixJournalStore::ReplaceTail(const std::string& name, std::uint64_t length,
                                     std::string_view bytes) {
-  const FileDescriptor fd(::open(PathOf(name).c_str(), O_WRONLY | O_CLOEXEC));
+  const UniqueFd fd(::open(PathOf(name).c_str(), O_WRONLY | O_CLOEXEC));
   if (fd.Get() < 0) throw FailureFromErrno(errno);
   if (::ftruncate(fd.Get(), static_cast<off_t>(length)) != 0 ||
       ::lseek(fd.Get(), static_cast<off_t>(length), SEEK_SET) < 0) {

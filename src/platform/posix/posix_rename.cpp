@@ -190,16 +190,18 @@ class SystemRenameCalls : public RenameSystemCalls {
 
 }  // namespace
 
-void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  RenameNoting(from, to, {});
-}
-
-void PosixFileSystem::RenameNoting(const std::string& from, const std::string& to,
-                                   const TemporaryNameNotice& notice) {
+void PosixFileSystem::Rename(const std::string& from, const std::string& to,
+                             const TemporaryNameNotice& notice) {
   // A rename changes the folders read so far.
   if (m_held) m_held->Forget();
   SystemRenameCalls calls(m_held.get());
   RenameWithoutReplacing(calls, from, to, notice);
+}
+
+FileIdentity PosixFileSystem::Identify(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) throw FailureFromErrno(errno);
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace tessaline::platform::posix
