@@ -3,9 +3,9 @@
 # <prefix>/bin is a link to the program; the program's own folder is found
 # from the running executable with links resolved, so the support files are
 # found whichever way it was started. The desktop entry and the icon make it
-# an ordinary desktop application; the manual page, the bash completion and
-# the file manager's menu entry come with it. `cpack -G DEB` packs the same
-# files.
+# an ordinary desktop application, the default opener of nothing; the manual
+# page, the bash completion and the file managers' menu entries come with it.
+# `cpack -G DEB` packs the same files.
 include(GNUInstallDirs)
 
 set(TESSALINE_PROGRAM_FOLDER "lib/tessaline-works")
@@ -33,6 +33,12 @@ install(FILES "${PROJECT_SOURCE_DIR}/resources/bash-completion/tessaline-works"
 # folders. KDE 6 ignores a service menu that is not executable.
 install(PROGRAMS "${PROJECT_SOURCE_DIR}/resources/kio/tessaline-works-change-extension.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/kio/servicemenus")
+# The same for Nemo, and for Nautilus where nautilus-python is installed to
+# load the extension (elsewhere the file is never read).
+install(FILES "${PROJECT_SOURCE_DIR}/resources/nemo/tessaline-works-change-extension.nemo_action"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/nemo/actions")
+install(FILES "${PROJECT_SOURCE_DIR}/resources/nautilus/tessaline_works_change_extension.py"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/skins/linen.cjs"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tessaline-works/examples")
 

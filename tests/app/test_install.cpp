@@ -238,6 +238,19 @@ class TestInstall : public QObject {
     }
   }
 
+  // Nemo and Nautilus offer the program in their menus from these files; the
+  // desktop entry itself makes it the default opener of nothing.
+  void theFileManagersMenusAreInstalled() {
+    for (const char* path :
+         {"share/nemo/actions/tessaline-works-change-extension.nemo_action",
+          "share/nautilus-python/extensions/tessaline_works_change_extension.py"}) {
+      QVERIFY2(QFileInfo(Installed(path)).isFile(), path);
+    }
+    QFile entry(Installed("share/applications/tessaline-works.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(!entry.readAll().contains("MimeType"));
+  }
+
   // The installed completion, asked as bash asks it for the word under the
   // cursor (the last of `words`), in a folder with two files and a folder.
   void bashCompletesOptionsAndPaths_data() {
