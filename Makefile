@@ -1,6 +1,6 @@
 # The front door: `make run` builds and starts the program, `make test` builds
 # and runs every test. Both install what is missing first.
-.PHONY: run test asan bench deps configure build format clean
+.PHONY: run test asan bench deb deps configure build format clean
 
 PRESET ?= dev
 # Each configure preset has a build folder of its own (CMakePresets.json).
@@ -36,9 +36,14 @@ bench: configure
 	@cmake --build --preset $(PRESET) --target benchmarks
 	@bash bench/run_all.sh $(BUILD_DIR)/bench
 
+# The Debian package, in build-deb/: a build of its own that makes only what
+# the package installs (no tests), in release mode.
+deb: deps
+	@cmake --workflow --preset deb
+
 # Formats every C++ file of the project in place (the tests check for drift).
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf build build-asan
+	@rm -rf build build-asan build-deb

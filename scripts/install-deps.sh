@@ -9,6 +9,7 @@ packages=(
   fonts-liberation
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick
   desktop-file-utils  # checks the desktop entry
+  python3  # checks the file managers' menu entries and runs the Nautilus extension's test
   dpkg-dev file  # `cpack -G DEB` works out the package's dependencies with them
   qt6-translations-l10n  # Qt's own texts in other languages: only its test needs them
   dbus at-spi2-core  # `make bench` runs the rename benchmark with an accessibility bus

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -186,9 +187,10 @@ class TestInstall : public QObject {
   }
 
   void theManualPageAndTheServiceMenuAreInstalled() {
-    QFile manual(Installed("share/man/man1/tessaline-works.1"));
-    QVERIFY(manual.open(QIODevice::ReadOnly));
-    QVERIFY(manual.readLine().startsWith(".TH TESSALINE\\-WORKS 1 "));
+    // Compressed, as Debian's policy asks.
+    QVERIFY(!QFileInfo::exists(Installed("share/man/man1/tessaline-works.1")));
+    const QByteArray manualPage = Uncompressed(Installed("share/man/man1/tessaline-works.1.gz"));
+    QVERIFY(manualPage.startsWith(".TH TESSALINE\\-WORKS 1 "));
 
     // Every option of the installed program's help, with the name of its
     // value, is explained in the manual.
@@ -197,10 +199,9 @@ class TestInstall : public QObject {
     QVERIFY(help.waitForFinished(60000));
     QCOMPARE(help.exitCode(), 0);
     const QString helpText = QString::fromUtf8(help.readAllStandardOutput());
-    manual.seek(0);
     // The manual's roff writes each hyphen of an option as "\-".
     const QString manualText =
-        QString::fromUtf8(manual.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        QString::fromUtf8(manualPage).replace(QStringLiteral("\\-"), QStringLiteral("-"));
     static const QRegularExpression option(
         QStringLiteral("^  (?:(-\\w), )?(--[a-z-]+)(?: <(\\w+)>)?"),
         QRegularExpression::MultilineOption);
@@ -236,6 +237,40 @@ class TestInstall : public QObject {
           "Exec=tessaline-works %F"}) {
       QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
     }
+  }
+
+  // Debian's machine-readable copyright file: a header paragraph, then one
+  // paragraph that covers every file, with the licence's own text since it
+  // is none of the licences the format names.
+  void theCopyrightIsWhereDebianLooks() {
+    QFile copyright(Installed("share/doc/tessaline-works/copyright"));
+    QVERIFY(copyright.open(QIODevice::ReadOnly));
+    const QList<Paragraph> paragraphs = Paragraphs(QString::fromUtf8(copyright.readAll()));
+    QCOMPARE(paragraphs.size(), 2);
+    QCOMPARE(paragraphs[0].value(QStringLiteral("Format")),
+             QStringLiteral("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+    QCOMPARE(paragraphs[0].value(QStringLiteral("Upstream-Name")),
+             QStringLiteral("Tessaline Works"));
+    QCOMPARE(paragraphs[0].value(QStringLiteral("Upstream-Contact")),
+             QStringLiteral("Tessaline Works <" TESSALINE_SUPPORT_ADDRESS ">"));
+    QCOMPARE(paragraphs[1].value(QStringLiteral("Files")), QStringLiteral("*"));
+    QVERIFY(paragraphs[1].value(QStringLiteral("Copyright")).contains(QStringLiteral("Quenlark")));
+    const QStringList licence =
+        paragraphs[1].value(QStringLiteral("License")).split(QLatin1Char('\n'));
+    QVERIFY(licence.size() > 1 && !licence[0].isEmpty());
+  }
+
+  // Nemo and Nautilus offer the program in their menus from these files; the
+  // desktop entry itself makes it the default opener of nothing.
+  void theFileManagersMenusAreInstalled() {
+    for (const char* path :
+         {"share/nemo/actions/tessaline-works-change-extension.nemo_action",
+          "share/nautilus-python/extensions/tessaline_works_change_extension.py"}) {
+      QVERIFY2(QFileInfo(Installed(path)).isFile(), path);
+    }
+    QFile entry(Installed("share/applications/tessaline-works.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(!entry.readAll().contains("MimeType"));
   }
 
   // The installed completion, asked as bash asks it for the word under the
@@ -376,6 +411,40 @@ class TestInstall : public QObject {
   }
 
  private:
+  // The paragraphs of a Debian control-style file, each a map of its fields;
+  // a continuation line joins its field's value after a line break. Empty
+  // when a line is not a field.
+  using Paragraph = QMap<QString, QString>;
+  static QList<Paragraph> Paragraphs(const QString& text) {
+    QList<Paragraph> paragraphs;
+    for (const QString& block : text.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+      Paragraph fields;
+      QString field;
+      for (const QString& line : block.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char(' ')) && !field.isEmpty()) {
+          fields[field] += QLatin1Char('\n') + line.mid(1);
+          continue;
+        }
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0 || line.startsWith(QLatin1Char(' '))) return {};
+        field = line.left(colon);
+        fields[field] = line.mid(colon + 1).trimmed();
+      }
+      paragraphs << fields;
+    }
+    return paragraphs;
+  }
+
+  // A gzip file's contents, as man reads them; empty when it is not one.
+  static QByteArray Uncompressed(const QString& path) {
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+    if (!gzip.waitForFinished(60000) || gzip.exitStatus() != QProcess::NormalExit ||
+        gzip.exitCode() != 0)
+      return {};
+    return gzip.readAllStandardOutput();
+  }
+
   // The sample list that start-up stored, in its own order.
   static QStringList StoredSamples(const Home& home) {
     platform::qt::QtSettingsStore settings(home.SettingsFile(), QStringLiteral("Tessaline Works"));
