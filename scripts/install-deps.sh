@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev
   fonts-liberation
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick
   desktop-file-utils  # checks the desktop entry

@@ -15,8 +15,8 @@
 #include "app/guarded_application.h"
 #include "console/batch_command.h"
 #include "console/shell_quote.h"
+#include "console/undo_command.h"
 #include "journal/journaling_file_system.h"
-#include "journal/undo.h"
 #include "platform/narrow_code.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
@@ -235,7 +235,7 @@ namespace {
 int UndoOnConsole() {
   platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
   platform::posix::PosixFileSystem files;
-  return journal::UndoLastRunOnConsole(store, files, files, std::cout, std::cerr);
+  return console::UndoLastRunOnConsole(store, files, std::cout, std::cerr);
 }
 
 int RunBatch(const batch::BatchRequest& request) {

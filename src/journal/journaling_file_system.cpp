@@ -30,6 +30,12 @@ std::string RecordCutText(const std::string& location, const std::string& descri
          "are renamed all the same.";
 }
 
+std::string PrunedText(const std::string& location, std::size_t runs) {
+  return "Tessaline Works removed the records of " + std::to_string(runs) +
+         (runs == 1 ? " older run" : " older runs") + " in " + location +
+         " that had not been undone; they can no longer be undone.";
+}
+
 std::string JournalName(std::uint64_t number) {
   std::string digits = std::to_string(number);
   if (digits.size() < 10) digits.insert(0, 10 - digits.size(), '0');
@@ -41,10 +47,28 @@ std::string JournalName(std::uint64_t number) {
 std::uint64_t JournalNumber(std::string_view name) {
   if (!name.starts_with(kJournalPrefix)) return 0;
   name.remove_prefix(kJournalPrefix.size());
+  if (name.empty() || name.size() > 19 ||
+      !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
   std::uint64_t number = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-  if (error != std::errc() || end != name.data() + name.size()) return 0;
-  return number;
+  std::from_chars(name.data(), name.data() + name.size(), number);
+  return number <= kLastJournalNumber ? number : 0;
+}
+
+std::vector<platform::JournalListing> ListJournals(platform::JournalStore& store) {
+  std::vector<std::pair<std::uint64_t, platform::JournalListing>> numbered;
+  for (platform::JournalListing& journal : store.List()) {
+    if (const std::uint64_t number = JournalNumber(journal.name)) {
+      numbered.emplace_back(number, std::move(journal));
+    }
+  }
+  std::sort(numbered.begin(), numbered.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<platform::JournalListing> journals;
+  journals.reserve(numbered.size());
+  for (auto& [number, journal] : numbered) journals.push_back(std::move(journal));
+  return journals;
 }
 
 JournalingFileSystem::JournalingFileSystem(platform::Renamer& files, platform::JournalStore& store,
@@ -59,11 +83,20 @@ void JournalingFileSystem::BeginRun(std::string workingFolder) {
   m_file.reset();
   m_pending.clear();
   m_recorded = 0;
+  m_renamed = 0;
   m_state = State::Waiting;
 }
 
 void JournalingFileSystem::EndRun() {
-  if (m_state == State::Recording) {
+  if (m_state == State::Recording && m_renamed == 0) {
+    // Nothing to undo: a journal would only push a real run out.
+    try {
+      m_store.Remove(m_name);
+    } catch (const std::exception&) {
+      AppendMark(m_pending, RecordKind::End);
+      WritePending(Flush::Finish);
+    }
+  } else if (m_state == State::Recording) {
     AppendMark(m_pending, RecordKind::End);
     WritePending(Flush::Finish);
   }
@@ -74,16 +107,24 @@ void JournalingFileSystem::EndRun() {
 
 void JournalingFileSystem::Rename(const std::string& from, const std::string& to,
                                   const platform::TemporaryNameNotice& notice) {
+  if (m_state == State::Idle || m_state == State::Off) {
+    m_files.Rename(from, to, notice);
+    return;
+  }
+  // A file that cannot be looked at cannot be renamed either; it fails here
+  // as the rename would, before a record names it.
+  const platform::FileIdentity file = m_files.Identify(from);
   if (m_state == State::Waiting) Open();
   if (m_state != State::Recording) {
     m_files.Rename(from, to, notice);
+    ++m_renamed;
     return;
   }
   const std::string_view recordedFrom = Recorded(from, m_fromScratch);
   if (m_recorded == 0) {
-    AppendRename(m_pending, recordedFrom, Recorded(to, m_toScratch));
+    AppendRename(m_pending, file, recordedFrom, Recorded(to, m_toScratch));
   } else {
-    AppendRenameAfter(m_pending, m_lastRecordedFrom, recordedFrom, Recorded(to, m_toScratch));
+    AppendRenameAfter(m_pending, file, m_lastRecordedFrom, recordedFrom, Recorded(to, m_toScratch));
   }
   m_lastRecordedFrom.assign(recordedFrom);
   WritePending(m_now() - m_lastSync >= kSyncInterval ? Flush::Sync : Flush::None);
@@ -97,11 +138,13 @@ void JournalingFileSystem::Rename(const std::string& from, const std::string& to
       if (notice) notice(temporary);
     });
   } catch (...) {
-    // Written with the next record: until then the journal counts this
-    // rename as one whose fate is unknown, which undo checks on the disk.
-    if (m_state == State::Recording) AppendMark(m_pending, RecordKind::Failed);
+    if (m_state == State::Recording) {
+      AppendMark(m_pending, RecordKind::Failed);
+      WritePending(Flush::None);
+    }
     throw;
   }
+  ++m_renamed;
 }
 
 std::string_view JournalingFileSystem::Recorded(const std::string& path,
@@ -115,24 +158,17 @@ std::string_view JournalingFileSystem::Recorded(const std::string& path,
 
 void JournalingFileSystem::Open() {
   try {
-    std::vector<std::uint64_t> numbers;
-    for (const std::string& name : m_store.List()) {
-      if (const std::uint64_t number = JournalNumber(name)) numbers.push_back(number);
-    }
-    std::sort(numbers.begin(), numbers.end(), std::greater<>());
-    std::uint64_t next = numbers.empty() ? 1 : numbers.front() + 1;
-    // Room for the new one among the journals kept. A journal that will not
-    // go only takes up room; it is tried again at the next run.
-    for (std::size_t i = kJournalsKept - 1; i < numbers.size(); ++i) {
-      try {
-        m_store.Remove(JournalName(numbers[i]));
-      } catch (const platform::Failure&) {
-      }
-    }
+    const std::vector<platform::JournalListing> journals = ListJournals(m_store);
+    std::uint64_t next = journals.empty() ? 1 : JournalNumber(journals.front().name) + 1;
+    Prune(journals);
     for (int attempt = 1;; ++attempt, ++next) {
+      if (next > kLastJournalNumber) {
+        throw platform::Failure(platform::kErrOther,
+                                "the journal numbers are used up; remove the journals there");
+      }
       try {
         m_name = JournalName(next);
-        m_file = m_store.Create(m_name);
+        m_file = m_store.Create(m_name, kJournalHeader);
         break;
       } catch (const platform::Failure& failure) {
         if (failure.Number() != platform::kErrFileExists || attempt == kCreateTries) throw;
@@ -143,8 +179,30 @@ void JournalingFileSystem::Open() {
     return;
   }
   m_state = State::Recording;
-  m_pending.assign(kJournalHeader);
   m_lastSync = m_now();
+}
+
+// Beyond the newest few, a journal goes when it is old, and any journal
+// beyond the most kept; the user hears once when a run that was never
+// undone goes with them. A journal that will not go only takes up room; it
+// is tried again at the next run.
+void JournalingFileSystem::Prune(const std::vector<platform::JournalListing>& journals) {
+  const auto now = std::chrono::system_clock::now();
+  std::string undoneMark;
+  AppendMark(undoneMark, RecordKind::Undone);
+  std::size_t notUndone = 0;
+  // The new journal is one of those kept.
+  for (std::size_t i = kJournalsKept - 1; i < journals.size(); ++i) {
+    const bool old = now - journals[i].modified > kJournalAge;
+    if (!old && i + 1 < kJournalsAtMost) continue;
+    try {
+      const bool undone = m_store.ReadEnd(journals[i].name, undoneMark.size()) == undoneMark;
+      m_store.Remove(journals[i].name);
+      if (!undone) ++notUndone;
+    } catch (const std::exception&) {
+    }
+  }
+  if (notUndone > 0) m_tell(PrunedText(m_store.Location(), notUndone));
 }
 
 void JournalingFileSystem::WritePending(Flush flush) {
@@ -167,14 +225,14 @@ void JournalingFileSystem::GiveUp(const std::exception& error) {
   m_state = State::Off;
   m_pending.clear();
   if (m_file) {
-    m_file.reset();
     // A journal without a single rename would only be in the way.
     if (nothingKept) {
       try {
         m_store.Remove(m_name);
-      } catch (const platform::Failure&) {
+      } catch (const std::exception&) {
       }
     }
+    m_file.reset();
   }
   const auto* failure = dynamic_cast<const platform::Failure*>(&error);
   const std::string description = failure ? failure->Description() : error.what();

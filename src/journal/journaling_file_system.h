@@ -4,28 +4,41 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/journal_store.h"
 #include "platform/renamer.h"
 
 namespace tessaline::journal {
 
-// How many journals are kept: the newest ones, counting the run being written.
+// The newest journals are always kept, counting the run being written...
 inline constexpr std::size_t kJournalsKept = 10;
+// ...older ones while they are younger than this, or not undone yet...
+inline constexpr std::chrono::hours kJournalAge{24 * 30};
+// ...and never more than this many in all.
+inline constexpr std::size_t kJournalsAtMost = 100;
 // Journal files are named this and a number that grows with every run.
 inline constexpr std::string_view kJournalPrefix = "run-";
+inline constexpr std::uint64_t kLastJournalNumber = 1'000'000'000'000'000'000;
 
-// The number in a journal's name, or 0 for a name that is not a journal's.
+// The number in a journal's name ("run-" and digits, 1 to
+// kLastJournalNumber), or 0 for any other name.
 std::uint64_t JournalNumber(std::string_view name);
+
+// The journals in the store, newest first.
+std::vector<platform::JournalListing> ListJournals(platform::JournalStore& store);
 
 // A file system that keeps a journal of the renames of one run, so that the
 // run can be undone later. Between BeginRun and EndRun every rename is
 // recorded before it is made; outside a run, renames pass through unrecorded.
 // Everything but Rename is handed on as it is.
 //
-// The journal is opened at the run's first rename. A journal that cannot be
-// written never stops or changes the run: `tell` hears of it once per run, in
-// words meant for the user, and the run goes on without a record.
+// The journal is made at the run's first rename, and removed at the end of a
+// run that renamed nothing. Each record names the file by its identity as
+// well as its path, so that undo moves only the file this run renamed. A
+// journal that cannot be written never stops or changes the run: `tell`
+// hears of it once per run, in words meant for the user, and the run goes on
+// without a record.
 class JournalingFileSystem : public platform::Renamer {
  public:
   using Clock = std::chrono::steady_clock;
@@ -50,6 +63,7 @@ class JournalingFileSystem : public platform::Renamer {
 
  private:
   void Open();
+  void Prune(const std::vector<platform::JournalListing>& journals);
   // After the write: nothing, a sync, or the journal's last sync.
   enum class Flush { None, Sync, Finish };
   void WritePending(Flush flush);
@@ -69,6 +83,7 @@ class JournalingFileSystem : public platform::Renamer {
   std::string m_name;
   std::string m_workingFolder;
   std::size_t m_recorded = 0;  // renames whose record reached the journal
+  std::size_t m_renamed = 0;   // renames that happened
   std::string m_pending;
   std::string m_fromScratch;
   // The old path of the last rename recorded, which the next record is told

@@ -13,6 +13,8 @@ inline constexpr int kErrBadFileName = 52;
 inline constexpr int kErrFileExists = 58;
 inline constexpr int kErrPermissionDenied = 70;
 inline constexpr int kErrPathNotFound = 76;
+// Another process holds what was asked for (a journal a run still writes).
+inline constexpr int kErrBusy = 75;
 inline constexpr int kErrDialogBufferTooSmall = 20476;
 
 // The description of kErrBadFileName, which no OS error text covers.

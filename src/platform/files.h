@@ -27,6 +27,10 @@ inline constexpr int kAttrAlias = 1024;
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  // Tells apart files that had the same inode one after the other (a file
+  // removed, another made): its kind and when it was made, as far as the
+  // file system keeps that; 0 where it is not asked for.
+  std::uint64_t birth = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 // Which directory a folder path leads to, so that a walk can tell when a link

@@ -11,6 +11,11 @@ namespace tessaline::platform {
 // the new name, before the file takes it.
 using TemporaryNameNotice = std::function<void(const std::string& temporaryPath)>;
 
+// A temporary name is the file's own name followed by this and a number, or,
+// where that would be too long for the file system, this marker without its
+// dot and a number alone, in the file's folder.
+inline constexpr char kCaseChangeMarker[] = ".tessaline-case-";
+
 // The one way the program changes the disk: renaming a file. Paths as in
 // FileSystem; a method that fails throws Failure.
 class Renamer {

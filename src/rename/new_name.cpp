@@ -50,6 +50,25 @@ void AppendReplacedExtension(std::string& out, std::string_view path,
   out += newExtension;
 }
 
+bool IsNamingRuleChange(std::string_view oldName, std::string_view newName) {
+  if (oldName.empty() || newName == oldName || oldName.find('/') != std::string_view::npos) {
+    return false;
+  }
+  // What the rule keeps of the old name: up to its last dot, or all of it
+  // and a dot of its own.
+  const std::string_view::size_type dot = oldName.rfind('.');
+  const std::size_t kept = dot == std::string_view::npos ? oldName.size() + 1 : dot + 1;
+  if (newName.size() < kept) return false;
+  const std::string_view extension = newName.substr(kept);
+  if (extension.find('/') != std::string_view::npos ||
+      extension.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  std::string built;
+  AppendReplacedExtension(built, oldName, extension);
+  return built == newName;
+}
+
 bool StaysInFolder(std::string_view path, std::string_view target) {
   const std::string_view::size_type nameStart = NameStart(path);
   if (target.size() <= nameStart ||

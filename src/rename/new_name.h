@@ -31,6 +31,10 @@ std::string ReplaceExtension(const std::string& path, const std::string& newExte
 void AppendReplacedExtension(std::string& out, std::string_view path,
                              std::string_view newExtension);
 
+// Whether the naming rule can turn the file name `oldName` into the other
+// name `newName` for some new extension.
+bool IsNamingRuleChange(std::string_view oldName, std::string_view newName);
+
 // False when `target` would not be a plain name in `path`'s own folder: a
 // new extension holding a separator or a NUL would move the file or cut its
 // name short.

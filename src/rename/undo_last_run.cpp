@@ -2,9 +2,10 @@
 
 #include <optional>
 
-#include "journal/undo.h"
+#include "platform/failure.h"
 #include "rename/new_name.h"
 #include "rename/rename_run.h"
+#include "rename/undo.h"
 
 namespace tessaline::rename {
 
@@ -28,13 +29,23 @@ void UndoLastRun::Start() {
                                         platform::MessageIcon::None);
   };
 
-  std::optional<journal::LastRun> run;
+  std::optional<LastRun> run;
   bool looked = false;
+  bool going = false;
   steps.Do(202, [&] {
-    run = journal::FindLastRun(m_journals);
+    try {
+      run = FindLastRun(m_journals);
+    } catch (const platform::Failure& failure) {
+      if (failure.Number() != platform::kErrBusy) throw;
+      going = true;
+    }
     looked = true;
   });
   if (!looked) return;
+  if (going) {
+    steps.Do(218, [&] { tell(kRunStillGoing, platform::MessageButtons::Ok); });
+    return;
+  }
   if (!run) {
     steps.Do(218, [&] { tell(kNothingToUndo, platform::MessageButtons::Ok); });
     return;
@@ -47,26 +58,39 @@ void UndoLastRun::Start() {
   if (!yes) return;
 
   const std::size_t total = run->toPutBack.size();
+  std::size_t failed = 0;
   for (std::size_t i = 0; i < total; ++i) {
     const journal::JournalEntry& entry = *run->toPutBack[i];
+    bool back = false;
     steps.Do(206, [&] {
       services.progressBar.SetValue(static_cast<double>(i + 1) / static_cast<double>(total) *
                                     100.0);
     });
     steps.Do(206, [&] {
       std::string text(kUndoing);
-      text += GetFileName(journal::NameNow(entry));
+      text += GetFileName(NameNow(entry));
       services.progressBar.SetText(text);
     });
     steps.Do(206, [&] { services.eventLoop.Yield(); });
     steps.Do(206, [&] { services.pointer.Set(platform::kPointerWait); });
-    steps.Do(208, [&] { journal::PutBack(services.files, m_renamer, entry); });
+    steps.Do(208, [&] {
+      PutBack(m_renamer, entry);
+      back = true;
+    });
+    if (!back) ++failed;
   }
 
   steps.Do(212, [&] { services.pointer.Set(platform::kPointerDefault); });
   steps.Do(212, [&] { services.progressBar.SetValue(0); });
   steps.Do(212, [&] { services.progressBar.SetText(std::string(kProgressBarRestText)); });
-  steps.Do(214, [&] { journal::MarkUndone(m_journals, *run); });
+  if (run->damaged) {
+    steps.Do(216,
+             [&] { tell(DamagedText(run->path, run->readable), platform::MessageButtons::Ok); });
+    return;
+  }
+  // A run with a file still renamed stays the one to undo, so that the next
+  // undo tries those files again.
+  if (failed == 0) steps.Do(214, [&] { MarkUndone(*run); });
   steps.Do(216, [&] { tell(kDone, platform::MessageButtons::Ok); });
 }
 

@@ -11,7 +11,6 @@ namespace tessaline::rename {
 
 inline constexpr std::string_view kUndoLocation = "in Brackwater2021/08/31.Form1.UndoLastRun ";
 inline constexpr std::string_view kUndoing = "Undoing: ";
-inline constexpr std::string_view kNothingToUndo = "There is no run to undo.";
 
 // "Undo the last run? N files go back to their old names."
 std::string UndoQuestion(std::size_t files);

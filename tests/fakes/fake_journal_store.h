@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ namespace tessaline::fakes {
 class FakeJournalStore : public platform::JournalStore {
  public:
   std::map<std::string, std::string> files;
+  // When each journal was last changed; missing means now.
+  std::map<std::string, std::chrono::system_clock::time_point> modified;
+  // Journals a run of another process still writes.
+  std::set<std::string> busy;
   std::size_t syncs = 0;
   std::size_t writes = 0;
   std::vector<std::string> removed;
@@ -33,33 +39,37 @@ class FakeJournalStore : public platform::JournalStore {
 
   std::string Location() const override { return "/home/ana/.local/state/tessaline-works"; }
 
-  std::vector<std::string> List() override {
+  std::vector<platform::JournalListing> List() override {
     if (listFailure) throw *listFailure;
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : files) names.push_back(name);
+    std::vector<platform::JournalListing> names;
+    for (const auto& [name, bytes] : files) {
+      const auto when = modified.find(name);
+      names.push_back(
+          {name, when == modified.end() ? std::chrono::system_clock::now() : when->second});
+    }
     return names;
   }
 
-  std::unique_ptr<platform::JournalFile> Create(const std::string& name) override {
+  std::unique_ptr<platform::JournalFile> Create(const std::string& name,
+                                                std::string_view header) override {
     if (createFailure) throw *createFailure;
     if (files.count(name)) throw platform::Failure(platform::kErrFileExists, "File exists");
-    files[name];
+    files[name] = std::string(header);
     return std::make_unique<File>(*this, name);
   }
 
-  std::string Read(const std::string& name) override {
+  std::unique_ptr<platform::HeldJournal> Open(const std::string& name) override {
     if (readFailure) throw *readFailure;
-    auto found = files.find(name);
-    if (found == files.end())
+    if (busy.count(name)) throw platform::Failure(platform::kErrBusy, name + ": held");
+    if (!files.count(name))
       throw platform::Failure(platform::kErrPathNotFound, "No such file or directory");
-    return found->second;
+    return std::make_unique<Held>(*this, name);
   }
 
-  void ReplaceTail(const std::string& name, std::uint64_t length, std::string_view bytes) override {
-    if (tailFailure) throw *tailFailure;
-    std::string& file = files.at(name);
-    file.resize(length);
-    file += bytes;
+  std::string ReadEnd(const std::string& name, std::size_t count) override {
+    if (readFailure) throw *readFailure;
+    const std::string& bytes = files.at(name);
+    return bytes.substr(bytes.size() > count ? bytes.size() - count : 0);
   }
 
   void Remove(const std::string& name) override {
@@ -68,6 +78,25 @@ class FakeJournalStore : public platform::JournalStore {
   }
 
  private:
+  class Held : public platform::HeldJournal {
+   public:
+    Held(FakeJournalStore& store, std::string name)
+        : m_store(store), m_name(std::move(name)), m_bytes(m_store.files.at(m_name)) {}
+    const std::string& Bytes() const override { return m_bytes; }
+    void ReplaceTail(std::uint64_t length, std::string_view bytes) override {
+      if (m_store.tailFailure) throw *m_store.tailFailure;
+      std::string& file = m_store.files.at(m_name);
+      file.resize(length);
+      file += bytes;
+      m_bytes = file;
+    }
+
+   private:
+    FakeJournalStore& m_store;
+    std::string m_name;
+    std::string m_bytes;
+  };
+
   class File : public platform::JournalFile {
    public:
     File(FakeJournalStore& store, std::string name) : m_store(store), m_name(std::move(name)) {}

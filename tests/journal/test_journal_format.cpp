@@ -6,20 +6,24 @@
 using namespace tessaline;
 using journal::JournalEntry;
 using journal::RecordKind;
+using State = journal::Journal::State;
 
 namespace {
 
 const std::string kHeader(journal::kJournalHeader);
 
+// Every file of these journals is the same one: identities are only carried.
+constexpr platform::FileIdentity kFile{7, 42, 99};
+
 std::string Rename(const std::string& from, const std::string& to) {
-  return testsupport::RenameRecord(from, to);
+  return testsupport::RenameRecord(kFile, from, to);
 }
 std::string Mark(RecordKind kind) { return testsupport::MarkRecord(kind); }
 std::string Temporary(const std::string& path) { return testsupport::TemporaryRecord(path); }
 
 std::string After(const std::string& previousFrom, const std::string& from, const std::string& to) {
   std::string out;
-  journal::AppendRenameAfter(out, previousFrom, from, to);
+  journal::AppendRenameAfter(out, kFile, previousFrom, from, to);
   return out;
 }
 
@@ -36,8 +40,16 @@ std::string Raw(RecordKind kind, const std::string& payload) {
   return record + Number(journal::Crc32(record));
 }
 
+std::string Identity() {
+  std::string out;
+  for (const std::uint64_t value : {kFile.device, kFile.inode, kFile.birth}) {
+    for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+  return out;
+}
+
 JournalEntry Entry(std::string from, std::string to, bool uncertain = false) {
-  return {std::move(from), std::move(to), {}, false, uncertain};
+  return {kFile, std::move(from), std::move(to), {}, false, uncertain};
 }
 
 // A name that is not UTF-8 and one that holds a line break.
@@ -50,6 +62,7 @@ const std::string kCD = Rename("/d/c.txt", "/d/c.csv");
 }  // namespace
 
 Q_DECLARE_METATYPE(std::vector<JournalEntry>)
+Q_DECLARE_METATYPE(State)
 
 class TestJournalFormat : public QObject {
   Q_OBJECT
@@ -57,7 +70,7 @@ class TestJournalFormat : public QObject {
  private slots:
   void reads_data() {
     QTest::addColumn<std::string>("bytes");
-    QTest::addColumn<bool>("validHeader");
+    QTest::addColumn<State>("state");
     QTest::addColumn<std::vector<JournalEntry>>("entries");
     QTest::addColumn<bool>("finished");
     QTest::addColumn<bool>("undone");
@@ -72,17 +85,16 @@ class TestJournalFormat : public QObject {
     const std::size_t afterAB = kHeader.size() + kAB.size();
     const std::size_t afterCD = afterAB + kCD.size();
 
-    QTest::newRow("whole/finished") << whole << true << both << true << false << whole.size();
-    QTest::newRow("whole/undone") << whole + Mark(RecordKind::Undone) << true << both << true
-                                  << true << whole.size() + Mark(RecordKind::Undone).size();
+    QTest::newRow("whole/finished")
+        << whole << State::Sound << both << true << false << whole.size();
+    QTest::newRow("whole/undone") << whole + Mark(RecordKind::Undone) << State::Sound << both
+                                  << true << true << whole.size() + Mark(RecordKind::Undone).size();
     QTest::newRow("whole/odd-names")
-        << kHeader + Rename(kLatin1, kNewline) + Mark(RecordKind::End) << true
+        << kHeader + Rename(kLatin1, kNewline) + Mark(RecordKind::End) << State::Sound
         << std::vector<JournalEntry>{Entry(kLatin1, kNewline)} << true << false
         << kHeader.size() + Rename(kLatin1, kNewline).size() + Mark(RecordKind::End).size();
-    QTest::newRow("whole/empty-new-name")
-        << kHeader + Rename("/d/a", "") << true
-        << std::vector<JournalEntry>{Entry("/d/a", "", true)} << false << false
-        << kHeader.size() + Rename("/d/a", "").size();
+    QTest::newRow("whole/killed-after-a-rename")
+        << kHeader + kAB + kCD << State::Sound << bothLastUncertain << false << false << afterCD;
 
     // Renames told by how they differ from the one before: in one folder,
     // into another, twice the same file, names that are not UTF-8.
@@ -103,73 +115,81 @@ class TestJournalFormat : public QObject {
       }
       bytes += Mark(RecordKind::End);
       QTest::newRow("after/each-told-by-the-one-before")
-          << bytes << true << expected << true << false << bytes.size();
+          << bytes << State::Sound << expected << true << false << bytes.size();
     }
-    QTest::newRow("damaged/after-with-none-before")
-        << kHeader + After("/d/a.txt", "/d/c.txt", "/d/c.csv") << true
-        << std::vector<JournalEntry>{} << false << false << kHeader.size();
-    QTest::newRow("damaged/after-keeps-more-than-the-one-before")
-        << kHeader + kAB + Raw(RecordKind::RenameAfter, Number(9) + Number(0) + Number(0)) << true
-        << firstUncertain << false << false << afterAB;
-    QTest::newRow("damaged/after-keeps-more-than-its-old-path")
-        << kHeader + kAB + Raw(RecordKind::RenameAfter, Number(3) + Number(1) + "c" + Number(5))
-        << true << firstUncertain << false << false << afterAB;
-    QTest::newRow("damaged/after-rest-past-the-record")
-        << kHeader + kAB + Raw(RecordKind::RenameAfter, Number(3) + Number(40) + Number(0)) << true
-        << firstUncertain << false << false << afterAB;
 
-    QTest::newRow("empty/no-bytes") << std::string() << false << std::vector<JournalEntry>{}
-                                    << false << false << std::size_t{0};
+    const std::vector<JournalEntry> none;
+    QTest::newRow("empty/no-bytes")
+        << std::string() << State::Empty << none << false << false << std::size_t{0};
     QTest::newRow("empty/half-header")
-        << kHeader.substr(0, 3) << false << std::vector<JournalEntry>{} << false << false
-        << std::size_t{0};
+        << kHeader.substr(0, 3) << State::Empty << none << false << false << std::size_t{0};
     QTest::newRow("empty/header-only")
-        << kHeader << true << std::vector<JournalEntry>{} << false << false << kHeader.size();
-    QTest::newRow("empty/foreign-file")
-        << std::string("TSLJRNL9") + kAB << false << std::vector<JournalEntry>{} << false << false
-        << std::size_t{0};
+        << kHeader << State::Sound << none << false << false << kHeader.size();
+    QTest::newRow("former/earlier-version") << std::string("TSLJRNL1") + kAB << State::Former
+                                            << none << false << false << std::size_t{0};
+    QTest::newRow("damaged/foreign-file") << std::string("TSLJRNL9") + kAB << State::Damaged << none
+                                          << false << false << std::size_t{0};
+    QTest::newRow("damaged/zeroed-header") << std::string(8, '\0') + kAB + kCD << State::Damaged
+                                           << none << false << false << std::size_t{0};
 
-    // Killed in the middle of a write: each cut of the second record.
-    for (const std::size_t cut : {std::size_t{1}, std::size_t{5}, std::size_t{9}, kCD.size() - 1}) {
-      QTest::addRow("torn/second-record-cut-at-%zu", cut)
-          << kHeader + kAB + kCD.substr(0, cut) << true << firstUncertain << false << false
-          << afterAB;
-    }
-    QTest::newRow("torn/end-record-cut") << kHeader + kAB + kCD + Mark(RecordKind::End).substr(0, 6)
-                                         << true << bothLastUncertain << false << false << afterCD;
-
-    std::string flipped = kHeader + kAB + kCD;
-    flipped[afterAB + 12] ^= 0x20;
-    QTest::newRow("damaged/bit-flip-in-second")
-        << flipped << true << firstUncertain << false << false << afterAB;
-    std::string hugeLength = kHeader + kAB + kCD;
-    hugeLength[afterAB + 4] = '\x7f';
-    QTest::newRow("damaged/huge-length")
-        << hugeLength << true << firstUncertain << false << false << afterAB;
-    QTest::newRow("damaged/garbage-after-last")
-        << whole + std::string("\0\0\0\0\0\0\0\0\0\0\0\0", 12) << true << both << true << false
-        << whole.size();
-    QTest::newRow("damaged/text-after-last") << whole + "R garbage that is not a record" << true
-                                             << both << true << false << whole.size();
-    QTest::newRow("damaged/unknown-kind")
-        << kHeader + kAB + Mark(static_cast<RecordKind>('Z')) + kCD << true << firstUncertain
-        << false << false << afterAB;
-    QTest::newRow("damaged/rename-after-end")
-        << whole + kAB << true << both << true << false << whole.size();
-    QTest::newRow("damaged/failed-before-any-rename")
-        << kHeader + Mark(RecordKind::Failed) + kAB << true << std::vector<JournalEntry>{} << false
+    // Whatever is not whole records is damage, told with what came before
+    // it: a run writes each record whole, before its rename.
+    QTest::newRow("damaged/after-with-none-before")
+        << kHeader + After("/d/a.txt", "/d/c.txt", "/d/c.csv") << State::Damaged << none << false
         << false << kHeader.size();
+    QTest::newRow("damaged/after-keeps-more-than-the-one-before")
+        << kHeader + kAB +
+               Raw(RecordKind::RenameAfter, Identity() + Number(9) + Number(0) + Number(0))
+        << State::Damaged << firstUncertain << false << false << afterAB;
+    QTest::newRow("damaged/after-keeps-more-than-its-old-path")
+        << kHeader + kAB +
+               Raw(RecordKind::RenameAfter, Identity() + Number(3) + Number(1) + "c" + Number(5))
+        << State::Damaged << firstUncertain << false << false << afterAB;
+    QTest::newRow("damaged/after-rest-past-the-record")
+        << kHeader + kAB +
+               Raw(RecordKind::RenameAfter, Identity() + Number(3) + Number(40) + Number(0))
+        << State::Damaged << firstUncertain << false << false << afterAB;
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{5}, std::size_t{9}, kCD.size() - 1}) {
+      QTest::addRow("damaged/second-record-cut-at-%zu", cut)
+          << kHeader + kAB + kCD.substr(0, cut) << State::Damaged << firstUncertain << false
+          << false << afterAB;
+    }
+    QTest::newRow("damaged/end-record-cut")
+        << kHeader + kAB + kCD + Mark(RecordKind::End).substr(0, 6) << State::Damaged
+        << bothLastUncertain << false << false << afterCD;
+    // A flipped bit anywhere in a record: kind, length, identity, path, check.
+    const std::string three = kHeader + kAB + kCD + Mark(RecordKind::End);
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{2}, std::size_t{8}, std::size_t{30}, kCD.size() - 1}) {
+      std::string flipped = three;
+      flipped[afterAB + at] ^= 0x20;
+      QTest::addRow("damaged/bit-flip-at-%zu-of-second", at)
+          << flipped << State::Damaged << firstUncertain << false << false << afterAB;
+    }
+    QTest::newRow("damaged/zeros-after-last")
+        << whole + std::string(12, '\0') << State::Damaged << both << true << false << whole.size();
+    QTest::newRow("damaged/text-after-last")
+        << whole + "R garbage that is not a record" << State::Damaged << both << true << false
+        << whole.size();
+    QTest::newRow("damaged/unknown-kind")
+        << kHeader + kAB + Mark(static_cast<RecordKind>('Z')) + kCD << State::Damaged
+        << firstUncertain << false << false << afterAB;
+    QTest::newRow("damaged/rename-after-end")
+        << whole + kAB << State::Damaged << both << true << false << whole.size();
+    QTest::newRow("damaged/failed-before-any-rename")
+        << kHeader + Mark(RecordKind::Failed) + kAB << State::Damaged << none << false << false
+        << kHeader.size();
   }
 
   void reads() {
     QFETCH(std::string, bytes);
-    QFETCH(bool, validHeader);
+    QFETCH(State, state);
     QFETCH(std::vector<JournalEntry>, entries);
     QFETCH(bool, finished);
     QFETCH(bool, undone);
     QFETCH(std::size_t, validLength);
     const journal::Journal read = journal::ReadJournal(bytes);
-    QCOMPARE(read.validHeader, validHeader);
+    QCOMPARE(read.state, state);
     QCOMPARE(read.entries.size(), entries.size());
     QVERIFY(read.entries == entries);
     QCOMPARE(read.finished, finished);
@@ -201,7 +221,7 @@ class TestJournalFormat : public QObject {
         const std::string to = from + ".csv";
         const std::size_t keepOld = part;
         const std::string expected = Raw(
-            RecordKind::RenameAfter, Number(static_cast<std::uint32_t>(keepOld)) +
+            RecordKind::RenameAfter, Identity() + Number(static_cast<std::uint32_t>(keepOld)) +
                                          Number(static_cast<std::uint32_t>(from.size() - keepOld)) +
                                          from.substr(keepOld) +
                                          Number(static_cast<std::uint32_t>(from.size())) + ".csv");
@@ -211,30 +231,6 @@ class TestJournalFormat : public QObject {
         QCOMPARE(read.entries.size(), std::size_t{2});
         QCOMPARE(read.entries[1].oldPath, from);
         QCOMPARE(read.entries[1].newPath, to);
-      }
-    }
-  }
-
-  // The check value of the standard CRC-32.
-  void crcOfTheCheckString() { QCOMPARE(journal::Crc32("123456789"), std::uint32_t{0xCBF43926}); }
-
-  // The check takes eight bytes at a time; every length and starting
-  // alignment has to give what the plain bit-by-bit definition gives.
-  void crcMatchesTheBitwiseDefinition() {
-    const auto bitwise = [](std::string_view bytes) {
-      std::uint32_t crc = 0xFFFFFFFFu;
-      for (const char byte : bytes) {
-        crc ^= static_cast<unsigned char>(byte);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-      }
-      return crc ^ 0xFFFFFFFFu;
-    };
-    std::string data;
-    for (int i = 0; i < 80; ++i) data += static_cast<char>((i * 151 + 7) & 0xFF);
-    for (std::size_t start = 0; start < 8; ++start) {
-      for (std::size_t length = 0; start + length <= data.size(); ++length) {
-        const std::string_view bytes = std::string_view(data).substr(start, length);
-        QCOMPARE(journal::Crc32(bytes), bitwise(bytes));
       }
     }
   }

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <sstream>
 
-#include "journal/undo.h"
+#include "console/undo_command.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 #include "support/test_files.h"
@@ -64,7 +64,7 @@ class TestJournalKill : public QObject {
     platform::posix::PosixJournalStore store(journals);
     std::ostringstream out;
     std::ostringstream errors;
-    const int status = journal::UndoLastRunOnConsole(store, plain, plain, out, errors);
+    const int status = console::UndoLastRunOnConsole(store, plain, out, errors);
     // Killed before its first rename, a run may have left no journal at all.
     if (!renamed.isEmpty()) {
       QCOMPARE(errors.str(), std::string());

@@ -84,9 +84,17 @@ std::vector<std::string> Rows(std::size_t count) {
   return rows;
 }
 
-JournalEntry Entry(std::string from, std::string to, bool failed = false) {
-  return {std::move(from), std::move(to), {}, failed, false};
+JournalEntry Entry(platform::FileIdentity file, std::string from, std::string to,
+                   bool failed = false) {
+  return {file, std::move(from), std::move(to), {}, failed, false};
 }
+
+std::string Named(std::size_t number) {
+  return "run-" +
+         QByteArray::number(static_cast<qulonglong>(number)).rightJustified(10, '0').toStdString();
+}
+
+constexpr platform::FileIdentity kAny{1, 1};
 
 }  // namespace
 
@@ -97,20 +105,22 @@ class TestJournalingFileSystem : public QObject {
   void eachRenameIsRecordedBeforeItIsMade() {
     Fixture f({"/d/a.txt", "/d/b.txt", "/d/c.csv", "/d/e.txt"});
     f.plain.AddFile("/d/b.csv");  // b cannot be renamed
+    const auto id = [&](const std::string& path) { return f.plain.Identify(path); };
+    const std::vector<JournalEntry> expected{Entry(id("/d/a.txt"), "/d/a.txt", "/d/a.csv"),
+                                             Entry(id("/d/b.txt"), "/d/b.txt", "/d/b.csv", true),
+                                             Entry(id("/d/e.txt"), "/d/e.txt", "/d/e.csv")};
     f.Run();
 
     QCOMPARE(f.plain.recordedFirst, (std::vector<bool>{true, true, true}));
     const journal::Journal journal = f.Only();
     QVERIFY(journal.finished);
     QVERIFY(!journal.undone);
-    const std::vector<JournalEntry> expected{Entry("/d/a.txt", "/d/a.csv"),
-                                             Entry("/d/b.txt", "/d/b.csv", true),
-                                             Entry("/d/e.txt", "/d/e.csv")};
     QVERIFY(journal.entries == expected);
     QCOMPARE(journal.validLength, f.store.files.begin()->second.size());
     QCOMPARE(f.store.files.begin()->first, std::string("run-0000000001"));
-    // One write per rename and one for the end; the disk only at the end.
-    QCOMPARE(f.store.writes, std::size_t{4});
+    // One write per rename, one for the failure at once and one for the
+    // end; the disk only at the end.
+    QCOMPARE(f.store.writes, std::size_t{5});
     QCOMPARE(f.store.syncs, std::size_t{1});
     // The run itself is as it always was.
     QCOMPARE(
@@ -128,11 +138,23 @@ class TestJournalingFileSystem : public QObject {
     QCOMPARE(f.Messages(), std::vector<std::string>{"Done."});
   }
 
+  // Runs whose every rename fails, or whose rows are gone, leave nothing
+  // behind to push a real run out of the journals kept.
+  void failedRunsLeaveNoJournal() {
+    Fixture f({"/d/a.txt", "/d/b.txt"});
+    f.plain.AddFile("/d/a.csv");
+    f.plain.Remove("/d/b.txt");
+    f.Run();
+    QVERIFY(f.store.files.empty());
+    QCOMPARE(f.Messages().size(), std::size_t{3});
+  }
+
   // A rename through a temporary name: the name is in the journal before
   // the file takes it.
   void temporaryNameIsRecordedBeforeTheFileTakesIt() {
     struct TemporaryStep : fakes::FakeFileSystem {
       fakes::FakeJournalStore* store = nullptr;
+      platform::FileIdentity Identify(const std::string&) override { return kAny; }
       bool recorded = false;
       void Rename(const std::string& from, const std::string& to,
                   const platform::TemporaryNameNotice& notice) override {
@@ -162,8 +184,8 @@ class TestJournalingFileSystem : public QObject {
     QTest::addColumn<std::string>("workingFolder");
     QTest::addColumn<std::string>("from");
     QTest::addColumn<JournalEntry>("recorded");
-    const JournalEntry fromRoot{"/w/d/a.txt", "/w/d/a.csv", "/w/d/a.txt.tessaline-case-1", false,
-                                false};
+    const JournalEntry fromRoot{kAny,  "/w/d/a.txt", "/w/d/a.csv", "/w/d/a.txt.tessaline-case-1",
+                                false, false};
     QTest::newRow("relative/plain folder")
         << std::string("/w") << std::string("d/a.txt") << fromRoot;
     QTest::newRow("relative/folder ending in a slash")
@@ -172,13 +194,14 @@ class TestJournalingFileSystem : public QObject {
         << std::string("/elsewhere") << std::string("/w/d/a.txt") << fromRoot;
     QTest::newRow("no folder/kept as given")
         << std::string() << std::string("d/a.txt")
-        << JournalEntry{"d/a.txt", "d/a.csv", "d/a.txt.tessaline-case-1", false, false};
+        << JournalEntry{kAny, "d/a.txt", "d/a.csv", "d/a.txt.tessaline-case-1", false, false};
   }
   void relativeNamesAreRecordedFromTheWorkingFolder() {
     QFETCH(std::string, workingFolder);
     QFETCH(std::string, from);
     QFETCH(JournalEntry, recorded);
     struct ThroughTemporary : fakes::FakeFileSystem {
+      platform::FileIdentity Identify(const std::string&) override { return kAny; }
       void Rename(const std::string& from, const std::string&,
                   const platform::TemporaryNameNotice& notice) override {
         notice(from + ".tessaline-case-1");
@@ -201,20 +224,50 @@ class TestJournalingFileSystem : public QObject {
     QVERIFY(f.store.files.empty());
   }
 
-  void keepsTheTenNewestJournals() {
+  // The newest ten always stay; older ones while they are young, up to a
+  // hundred in all. Only names a run gives count as journals.
+  void prunesByAgeAndCount_data() {
+    QTest::addColumn<std::size_t>("journals");
+    QTest::addColumn<int>("ageDays");
+    QTest::addColumn<bool>("undone");
+    QTest::addColumn<std::size_t>("removed");  // the oldest ones
+    QTest::addColumn<bool>("told");
+    QTest::newRow("young/all-kept") << std::size_t{12} << 1 << false << std::size_t{0} << false;
+    QTest::newRow("old/beyond-the-newest-ten")
+        << std::size_t{12} << 31 << false << std::size_t{3} << true;
+    QTest::newRow("old/undone-go-quietly")
+        << std::size_t{12} << 31 << true << std::size_t{3} << false;
+    QTest::newRow("young/at-most-a-hundred")
+        << std::size_t{105} << 1 << true << std::size_t{6} << false;
+  }
+  void prunesByAgeAndCount() {
+    QFETCH(std::size_t, journals);
+    QFETCH(int, ageDays);
+    QFETCH(bool, undone);
+    QFETCH(std::size_t, removed);
+    QFETCH(bool, told);
     Fixture f({"/d/a.txt"});
-    for (int i = 1; i <= 12; ++i) {
-      f.store.files["run-" + QByteArray::number(i).rightJustified(10, '0').toStdString()] = "x";
+    std::string bytes(journal::kJournalHeader);
+    if (undone) {
+      journal::AppendMark(bytes, journal::RecordKind::End);
+      journal::AppendMark(bytes, journal::RecordKind::Undone);
+    }
+    for (std::size_t i = 1; i <= journals; ++i) {
+      f.store.files[Named(i)] = bytes;
+      f.store.modified[Named(i)] =
+          std::chrono::system_clock::now() - std::chrono::hours(24 * ageDays);
     }
     f.store.files["notes.txt"] = "someone's";
+    f.store.files["run-18446744073709551615"] = "a stray name";
+    f.store.files["run--5"] = "another";
     f.Run();
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : f.store.files) names.push_back(name);
-    QCOMPARE(names.size(), std::size_t{11});
-    QCOMPARE(names.front(), std::string("notes.txt"));
-    QCOMPARE(names[1], std::string("run-0000000004"));
-    QCOMPARE(names.back(), std::string("run-0000000013"));
-    QVERIFY(journal::ReadJournal(f.store.files.at("run-0000000013")).finished);
+    for (std::size_t i = 1; i <= journals; ++i) {
+      QCOMPARE(f.store.files.count(Named(i)), std::size_t{i > removed ? 1u : 0u});
+    }
+    QVERIFY(f.store.files.count("notes.txt") && f.store.files.count("run-18446744073709551615"));
+    QVERIFY(journal::ReadJournal(f.store.files.at(Named(journals + 1))).finished);
+    QCOMPARE(f.told.size(), std::size_t{told ? 1u : 0u});
+    if (told) QVERIFY(f.told.front().find("3 older runs") != std::string::npos);
   }
 
   // Five rows, each taking 0.3 s: renames at 0.3 to 1.5 s, the journal opened

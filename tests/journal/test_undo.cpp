@@ -1,18 +1,22 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <map>
 #include <sstream>
 
+#include "console/undo_command.h"
 #include "fakes/fake_journal_store.h"
 #include "fakes/fake_services.h"
 #include "journal/journal_format.h"
 #include "journal/journaling_file_system.h"
-#include "journal/undo.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 #include "rename/rename_run.h"
+#include "rename/undo.h"
 #include "rename/undo_last_run.h"
 #include "support/journal_records.h"
 #include "support/test_files.h"
@@ -54,12 +58,11 @@ struct Console {
   std::string errors;
 };
 
-template <class Disk>
-Console Undo(platform::JournalStore& store, Disk& files) {
+Console Undo(platform::JournalStore& store, platform::Renamer& files) {
   std::ostringstream out;
   std::ostringstream errors;
   Console console;
-  console.status = journal::UndoLastRunOnConsole(store, files, files, out, errors);
+  console.status = console::UndoLastRunOnConsole(store, files, out, errors);
   console.out = out.str();
   console.errors = errors.str();
   return console;
@@ -71,8 +74,8 @@ std::string Bytes(std::initializer_list<std::string> records) {
   return bytes;
 }
 
-std::string Rename(const std::string& from, const std::string& to) {
-  return testsupport::RenameRecord(from, to);
+std::string Rename(platform::FileIdentity file, const std::string& from, const std::string& to) {
+  return testsupport::RenameRecord(file, from, to);
 }
 std::string Mark(RecordKind kind) { return testsupport::MarkRecord(kind); }
 std::string Temporary(const std::string& path) { return testsupport::TemporaryRecord(path); }
@@ -117,12 +120,13 @@ class TestUndo : public QObject {
     QCOMPARE(ReadAll(File("caf\xe9.csv")), QByteArray("contents of caf\xe9.txt"));
 
     // Only the owner may look at what was renamed.
-    const std::vector<std::string> journals = store.List();
+    const std::vector<platform::JournalListing> journals = store.List();
     QCOMPARE(journals.size(), std::size_t{1});
+    const std::string name = journals.front().name;
     QCOMPARE(ModeOf(StateFolder()), mode_t{0700});
-    QCOMPARE(ModeOf(StateFolder() + "/" + journals.front()), mode_t{0600});
+    QCOMPARE(ModeOf(StateFolder() + "/" + name), mode_t{0600});
     // Closed whole: nothing but records, the last one the end.
-    const std::string bytes = store.Read(journals.front());
+    const std::string bytes = store.Open(name)->Bytes();
     const journal::Journal written = journal::ReadJournal(bytes);
     QVERIFY(written.finished);
     QCOMPARE(written.entries.size(), names.size());
@@ -134,7 +138,7 @@ class TestUndo : public QObject {
     QCOMPARE(console.status, 0);
     for (const QByteArray& name : names) QCOMPARE(ReadAll(File(name)), "contents of " + name);
     QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files).size(), 4);
-    QVERIFY(journal::ReadJournal(store.Read(journals.front())).undone);
+    QVERIFY(journal::ReadJournal(store.Open(name)->Bytes()).undone);
 
     const Console again = Undo(store, plain);
     QCOMPARE(again.status, 1);
@@ -157,6 +161,58 @@ class TestUndo : public QObject {
     QCOMPARE(ReadAll(File("a.txt")), QByteArray("a newer file"));
     QCOMPARE(ReadAll(File("a.csv")), QByteArray("a"));
     QCOMPARE(ReadAll(File("b.txt")), QByteArray("b"));
+
+    // The way back stays: once the name is free, the next undo takes the
+    // same run, passes over the file already back and puts back the other.
+    QVERIFY(QFile::rename(File("a.txt"), File("mine.txt")));
+    const Console again = Undo(store, plain);
+    QCOMPARE(again.errors, std::string());
+    QCOMPARE(again.status, 0);
+    QCOMPARE(ReadAll(File("a.txt")), QByteArray("a"));
+    QCOMPARE(ReadAll(File("b.txt")), QByteArray("b"));
+  }
+
+  // Files at the run's names that are not the run's files: a new file, a
+  // folder. Undo leaves them where they are.
+  void onlyTheRunsOwnFilesGoBack() {
+    QVERIFY(WriteFile(File("a.txt"), "a"));
+    QVERIFY(WriteFile(File("b.txt"), "b"));
+    platform::posix::PosixFileSystem plain;
+    platform::posix::PosixJournalStore store(StateFolder());
+    Runner runner(plain, store);
+    runner.Run({PathOf("a.txt"), PathOf("b.txt")}, "csv");
+    QVERIFY(QFile::rename(File("a.csv"), File("moved-away")));
+    QVERIFY(WriteFile(File("a.csv"), "someone else's"));
+    QVERIFY(QFile::remove(File("b.csv")));
+    QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("b.csv")));
+
+    const Console console = Undo(store, plain);
+    QCOMPARE(console.status, 1);
+    QCOMPARE(QString::fromStdString(console.errors),
+             QString::fromStdString(PathOf("b.csv") + ": not the file this run renamed\n" +
+                                    PathOf("a.csv") + ": not the file this run renamed\n"));
+    QCOMPARE(ReadAll(File("a.csv")), QByteArray("someone else's"));
+    QVERIFY(QFileInfo(File("b.csv")).isDir());
+    QVERIFY(!QFile::exists(File("a.txt")) && !QFile::exists(File("b.txt")));
+  }
+
+  // A row whose file was moved away before the run, the user's own file at
+  // its new name all along, the run killed while it reported the failure:
+  // undo leaves the user's file alone.
+  void aFailedRenameOfAKilledRunTouchesNothing() {
+    fakes::FakeFileSystem files;
+    files.AddFolder("/d");
+    files.AddFile("/d/a.log");
+    fakes::FakeJournalStore store;
+    Runner runner(files, store);
+    runner.fake.list.rows = {"/d/a.txt"};
+    runner.fake.newExtension.text = "log";
+    runner.files.BeginRun();
+    runner.run.Start();  // no EndRun: killed
+    const Console console = Undo(store, files);
+    QVERIFY(files.IsFile("/d/a.log"));
+    QVERIFY(!files.Exists("/d/a.txt"));
+    QCOMPARE(console.errors, std::string("There is no run to undo.\n"));
   }
 
   void eachUndoTakesTheRunBeforeTheLastUndone() {
@@ -175,86 +231,230 @@ class TestUndo : public QObject {
   }
 
   // What the journal says and what is on the disk, against where each file
-  // ends up.
-  void putsBackWhatTheDiskShows_data() {
-    QTest::addColumn<std::string>("bytes");
-    QTest::addColumn<QStringList>("before");
-    QTest::addColumn<QStringList>("after");
-    QTest::addColumn<int>("status");
-
-    const std::string ab = Rename("/d/a.txt", "/d/a.csv");
-    const std::string cd = Rename("/d/c.txt", "/d/c.csv");
-    const std::string temp = Temporary("/d/c.txt.tessaline-case-1");
-    const std::string end = Mark(RecordKind::End);
-    const auto list = [](std::initializer_list<const char*> names) {
-      QStringList out;
-      for (const char* name : names) out << QString::fromUtf8(name);
-      return out;
-    };
-
-    QTest::newRow("finished/both-renamed") << Bytes({ab, cd, end}) << list({"/d/a.csv", "/d/c.csv"})
-                                           << list({"/d/a.txt", "/d/c.txt"}) << 0;
-    QTest::newRow("finished/failed-rename-is-left-alone")
-        << Bytes({ab, Mark(RecordKind::Failed), cd, end})
-        << list({"/d/a.txt", "/d/a.csv", "/d/c.csv"}) << list({"/d/a.csv", "/d/a.txt", "/d/c.txt"})
-        << 0;
-    QTest::newRow("finished/undo-cut-short-before")
-        << Bytes({ab, cd, end}) << list({"/d/a.csv", "/d/c.txt"}) << list({"/d/a.txt", "/d/c.txt"})
-        << 0;
-    QTest::newRow("finished/renamed-file-gone")
-        << Bytes({ab, cd, end}) << list({"/d/a.csv"}) << list({"/d/a.txt"}) << 1;
-    QTest::newRow("killed/last-rename-made")
-        << Bytes({ab, cd}) << list({"/d/a.csv", "/d/c.csv"}) << list({"/d/a.txt", "/d/c.txt"}) << 0;
-    QTest::newRow("killed/last-rename-not-made")
-        << Bytes({ab, cd}) << list({"/d/a.csv", "/d/c.txt"}) << list({"/d/a.txt", "/d/c.txt"}) << 0;
-    QTest::newRow("killed/last-rename-refused-by-a-file")
-        << Bytes({ab, cd}) << list({"/d/a.csv", "/d/c.txt", "/d/c.csv"})
-        << list({"/d/a.txt", "/d/c.csv", "/d/c.txt"}) << 0;
-    QTest::newRow("killed/torn-record-after-last")
-        << Bytes({ab, cd.substr(0, 7)}) << list({"/d/a.csv", "/d/c.txt"})
-        << list({"/d/a.txt", "/d/c.txt"}) << 0;
-    QTest::newRow("killed/between-case-steps")
-        << Bytes({ab, cd, temp}) << list({"/d/a.csv", "/d/c.txt.tessaline-case-1"})
-        << list({"/d/a.txt", "/d/c.txt"}) << 0;
-    QTest::newRow("killed/before-first-case-step")
-        << Bytes({ab, cd, temp}) << list({"/d/a.csv", "/d/c.txt"}) << list({"/d/a.txt", "/d/c.txt"})
-        << 0;
-    QTest::newRow("finished/left-under-temporary-name")
-        << Bytes({ab, cd, temp, Mark(RecordKind::Failed), end})
-        << list({"/d/a.csv", "/d/c.txt.tessaline-case-1"}) << list({"/d/a.txt", "/d/c.txt"}) << 0;
-  }
+  // ends up. "A" is the file the run renamed from a.txt to a.csv, "C" the
+  // one from c.txt to c.csv, "x" a file of the user's that no run touched.
   void putsBackWhatTheDiskShows() {
-    QFETCH(std::string, bytes);
-    QFETCH(QStringList, before);
-    QFETCH(QStringList, after);
-    QFETCH(int, status);
+    struct Case {
+      const char* name;
+      std::vector<std::string> records;  // "ab", "cd", "temp", "F", "E", or raw bytes
+      std::vector<std::pair<std::string, char>> before;
+      std::vector<std::pair<std::string, char>> after;
+      int status;
+      bool marked;
+    };
+    const std::vector<Case> cases{
+        {"finished/both-renamed",
+         {"ab", "cd", "E"},
+         {{"a.csv", 'A'}, {"c.csv", 'C'}},
+         {{"a.txt", 'A'}, {"c.txt", 'C'}},
+         0,
+         true},
+        {"finished/failed-rename-is-left-alone",
+         {"ab", "F", "cd", "E"},
+         {{"a.txt", 'A'}, {"a.csv", 'x'}, {"c.csv", 'C'}},
+         {{"a.csv", 'x'}, {"a.txt", 'A'}, {"c.txt", 'C'}},
+         0,
+         true},
+        {"finished/undo-cut-short-before",
+         {"ab", "cd", "E"},
+         {{"a.csv", 'A'}, {"c.txt", 'C'}},
+         {{"a.txt", 'A'}, {"c.txt", 'C'}},
+         0,
+         true},
+        {"finished/renamed-file-gone",
+         {"ab", "cd", "E"},
+         {{"a.csv", 'A'}},
+         {{"a.txt", 'A'}},
+         1,
+         false},
+        {"finished/another-file-at-the-new-name",
+         {"ab", "cd", "E"},
+         {{"a.csv", 'x'}, {"c.csv", 'C'}},
+         {{"a.csv", 'x'}, {"c.txt", 'C'}},
+         1,
+         false},
+        {"killed/last-rename-made",
+         {"ab", "cd"},
+         {{"a.csv", 'A'}, {"c.csv", 'C'}},
+         {{"a.txt", 'A'}, {"c.txt", 'C'}},
+         0,
+         true},
+        {"killed/last-rename-not-made",
+         {"ab", "cd"},
+         {{"a.csv", 'A'}, {"c.txt", 'C'}},
+         {{"a.txt", 'A'}, {"c.txt", 'C'}},
+         0,
+         true},
+        {"killed/last-rename-refused-by-a-file",
+         {"ab", "cd"},
+         {{"a.csv", 'A'}, {"c.txt", 'C'}, {"c.csv", 'x'}},
+         {{"a.txt", 'A'}, {"c.csv", 'x'}, {"c.txt", 'C'}},
+         0,
+         true},
+        {"killed/last-file-gone-its-new-name-the-users",
+         {"ab", "cd"},
+         {{"a.csv", 'A'}, {"c.csv", 'x'}},
+         {{"a.txt", 'A'}, {"c.csv", 'x'}},
+         0,
+         true},
+        {"killed/between-case-steps",
+         {"ab", "cd", "temp"},
+         {{"a.csv", 'A'}, {"c.txt.tessaline-case-1", 'C'}},
+         {{"a.txt", 'A'}, {"c.txt", 'C'}},
+         0,
+         true},
+        {"killed/before-first-case-step",
+         {"ab", "cd", "temp"},
+         {{"a.csv", 'A'}, {"c.txt", 'C'}},
+         {{"a.txt", 'A'}, {"c.txt", 'C'}},
+         0,
+         true},
+        {"killed/another-file-at-the-temporary-name",
+         {"ab", "cd", "temp"},
+         {{"a.csv", 'A'}, {"c.txt.tessaline-case-1", 'x'}},
+         {{"a.txt", 'A'}, {"c.txt.tessaline-case-1", 'x'}},
+         0,
+         true},
+        {"finished/left-under-temporary-name",
+         {"ab", "cd", "temp", "F", "E"},
+         {{"a.csv", 'A'}, {"c.txt.tessaline-case-1", 'C'}},
+         {{"a.txt", 'A'}, {"c.txt", 'C'}},
+         0,
+         true},
+    };
+    for (const Case& c : cases) {
+      fakes::FakeFileSystem files;
+      files.AddFolder("/d");
+      std::map<char, platform::FileIdentity> ids;
+      for (const auto& [name, who] : c.before) {
+        files.AddFile("/d/" + name);
+        ids[who] = files.Identify("/d/" + name);
+      }
+      for (const char who : {'A', 'C'}) {
+        if (!ids.count(who)) ids[who] = {1, 1000u + static_cast<unsigned>(who)};
+      }
+      std::string bytes(journal::kJournalHeader);
+      for (const std::string& record : c.records) {
+        if (record == "ab") bytes += Rename(ids['A'], "/d/a.txt", "/d/a.csv");
+        if (record == "cd") bytes += Rename(ids['C'], "/d/c.txt", "/d/c.csv");
+        if (record == "temp") bytes += Temporary("/d/c.txt.tessaline-case-1");
+        if (record == "F") bytes += Mark(RecordKind::Failed);
+        if (record == "E") bytes += Mark(RecordKind::End);
+      }
+      fakes::FakeJournalStore store;
+      store.files["run-0000000001"] = bytes;
+
+      const Console console = Undo(store, files);
+      QVERIFY2(console.status == c.status, c.name);
+      std::vector<std::pair<std::string, char>> left;
+      for (const std::string& name : files.Children("/d")) {
+        const platform::FileIdentity id = files.Identify("/d/" + name);
+        char who = '?';
+        for (const auto& [tag, known] : ids) {
+          if (known == id) who = tag;
+        }
+        left.emplace_back(name, who);
+      }
+      std::sort(left.begin(), left.end());
+      std::vector<std::pair<std::string, char>> after = c.after;
+      std::sort(after.begin(), after.end());
+      QVERIFY2(left == after, c.name);
+      QVERIFY2(journal::ReadJournal(store.files.at("run-0000000001")).undone == c.marked, c.name);
+    }
+  }
+
+  // Journals that are damaged or hold what no run writes: the records
+  // before the fault go back, nothing at or after it is obeyed, the damage
+  // is told, and the run is not marked undone.
+  void damagedOrForgedJournalsAreToldNotObeyed() {
+    struct Case {
+      const char* name;
+      std::string forged;  // the second record, or bytes standing for it
+      std::size_t readable;
+    };
+    const platform::FileIdentity c{1, 999};
+    const std::string cd = Rename(c, "/d/c.txt", "/d/c.csv");
+    std::string flipped = cd;
+    flipped[cd.size() / 2] ^= 0x01;
+    const std::vector<Case> cases{
+        {"forged/another-folder", Rename(c, "/d/c.txt", "/e/c.csv"), 1},
+        {"forged/dot-dot", Rename(c, "/d/c.txt", "/d/../c.csv"), 1},
+        {"forged/another-stem", Rename(c, "/d/c.txt", "/d/authorized_keys"), 1},
+        {"forged/relative", Rename(c, "d/c.txt", "d/c.csv"), 1},
+        {"forged/no-change", Rename(c, "/d/c.txt", "/d/c.txt"), 1},
+        {"forged/temporary-of-another-name",
+         cd + Temporary("/d/x.tessaline-case-1") + Mark(RecordKind::End), 1},
+        {"damaged/bit-flip", flipped + Mark(RecordKind::End), 1},
+        {"damaged/cut-record", cd.substr(0, cd.size() - 3), 1},
+        {"damaged/zeros-after", cd + std::string(16, '\0'), 2},
+    };
+    for (const Case& test : cases) {
+      fakes::FakeFileSystem files;
+      files.AddFolder("/d");
+      files.AddFolder("/e");
+      files.AddFile("/d/a.csv");
+      files.AddFile("/d/c.csv");
+      files.AddFile("/d/authorized_keys");
+      files.AddFile("/e/c.csv");
+      const platform::FileIdentity a = files.Identify("/d/a.csv");
+      fakes::FakeJournalStore store;
+      store.files["run-0000000002"] =
+          std::string(journal::kJournalHeader) + Rename(a, "/d/a.txt", "/d/a.csv") + test.forged;
+      const std::string older = std::string(journal::kJournalHeader) +
+                                Rename(a, "/d/old.txt", "/d/old.csv") + Mark(RecordKind::End);
+      store.files["run-0000000001"] = older;
+
+      const Console console = Undo(store, files);
+      QVERIFY2(console.status == 1, test.name);
+      QVERIFY2(console.errors == store.Location() + "/run-0000000002: damaged journal, " +
+                                     std::to_string(test.readable) +
+                                     (test.readable == 1 ? " record" : " records") + " readable\n",
+               console.errors.c_str());
+      QVERIFY2(files.IsFile("/d/a.txt"), test.name);
+      for (const char* untouched : {"/d/c.csv", "/d/authorized_keys", "/e/c.csv"}) {
+        QVERIFY2(files.IsFile(untouched), test.name);
+      }
+      QVERIFY2(!journal::ReadJournal(store.files.at("run-0000000002")).undone, test.name);
+      QVERIFY2(store.files.at("run-0000000001") == older, test.name);
+    }
+  }
+
+  void refusesWhatItCannotUndoSafely() {
     fakes::FakeFileSystem files;
     files.AddFolder("/d");
-    for (const QString& path : before) files.AddFile(path.toStdString());
+    files.AddFile("/d/a.csv");
     fakes::FakeJournalStore store;
-    store.files["run-0000000001"] = bytes;
+    store.files["run-0000000001"] =
+        Bytes({Rename(files.Identify("/d/a.csv"), "/d/a.txt", "/d/a.csv"), Mark(RecordKind::End)});
 
-    const Console console = Undo(store, files);
-    QCOMPARE(console.status, status);
-    QStringList left;
-    for (const std::string& name : files.Children("/d"))
-      left << QString::fromStdString("/d/" + name);
-    left.sort();
-    QCOMPARE(left, after);
-    // Marked where it can be read, even behind a torn record.
-    QVERIFY(journal::ReadJournal(store.files.at("run-0000000001")).undone);
+    store.files["run-0000000002"] = "TSLJRNL1 an earlier version's journal";
+    Console console = Undo(store, files);
+    QCOMPARE(console.status, 1);
+    QCOMPARE(console.errors, store.Location() +
+                                 "/run-0000000002: made by an earlier version of Tessaline Works; "
+                                 "it cannot be undone safely\n");
+    QVERIFY(files.IsFile("/d/a.csv"));
+
+    store.files.erase("run-0000000002");
+    store.busy.insert("run-0000000001");
+    console = Undo(store, files);
+    QCOMPARE(console.status, 1);
+    QCOMPARE(console.errors, std::string("A run is still going; undo it when it ends.\n"));
+    QVERIFY(files.IsFile("/d/a.csv"));
   }
 
   void onlyTheNewestRunNotUndoneIsOffered() {
     fakes::FakeJournalStore store;
-    store.files["run-0000000002"] =
-        Bytes({Rename("/d/b.txt", "/d/b.csv"), Mark(RecordKind::End), Mark(RecordKind::Undone)});
-    store.files["run-0000000003"] =
-        Bytes({Rename("/d/c.txt", "/d/c.csv"), Mark(RecordKind::Failed), Mark(RecordKind::End)});
+    const platform::FileIdentity any{1, 1};
+    store.files["run-0000000002"] = Bytes(
+        {Rename(any, "/d/b.txt", "/d/b.csv"), Mark(RecordKind::End), Mark(RecordKind::Undone)});
+    store.files["run-0000000003"] = Bytes(
+        {Rename(any, "/d/c.txt", "/d/c.csv"), Mark(RecordKind::Failed), Mark(RecordKind::End)});
     store.files["run-0000000010"] = std::string(journal::kJournalHeader).substr(0, 4);
-    store.files["run-0000000001"] = Bytes({Rename("/d/a.txt", "/d/a.csv"), Mark(RecordKind::End)});
-    store.files["notes"] = Bytes({Rename("/d/x.txt", "/d/x.csv"), Mark(RecordKind::End)});
-    const std::optional<journal::LastRun> run = journal::FindLastRun(store);
+    store.files["run-0000000001"] =
+        Bytes({Rename(any, "/d/a.txt", "/d/a.csv"), Mark(RecordKind::End)});
+    store.files["notes"] = Bytes({Rename(any, "/d/x.txt", "/d/x.csv"), Mark(RecordKind::End)});
+    const std::optional<rename::LastRun> run = rename::FindLastRun(store);
     QVERIFY(run);
     QCOMPARE(run->name, std::string("run-0000000001"));
     QCOMPARE(run->toPutBack.size(), std::size_t{1});
@@ -271,6 +471,13 @@ class TestUndo : public QObject {
     }
     fake.files.AddFile("/d/b.txt");  // taken again since
     rename::UndoLastRun undo(fake.services, fake.files, store);
+    store.busy.insert(store.files.begin()->first);
+    undo.Start();
+    QCOMPARE(fake.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(fake.dialogs.messages.front().text,
+             std::string("A run is still going; undo it when it ends."));
+    fake.dialogs.messages.clear();
+    store.busy.clear();
     std::vector<std::tuple<double, std::string, int>> shown;
     fake.eventLoop.onYield = [&](std::size_t) {
       shown.emplace_back(fake.progressBar.value, fake.progressBar.text, fake.pointer.value);
@@ -309,11 +516,12 @@ class TestUndo : public QObject {
     QCOMPARE(fake.progressBar.text, std::string("Progress Bar"));
     QCOMPARE(fake.pointer.value, platform::kPointerDefault);
 
+    // One file could not go back, so the run is still the one offered.
     fake.dialogs.messages.clear();
+    fake.dialogs.messageAnswers = {platform::MessageAnswer::No};
     undo.Start();
     QCOMPARE(fake.dialogs.messages.size(), std::size_t{1});
-    QCOMPARE(fake.dialogs.messages.front().text, std::string("There is no run to undo."));
-    QCOMPARE(fake.dialogs.messages.front().buttons, platform::MessageButtons::Ok);
+    QCOMPARE(fake.dialogs.messages.front().text, question.text);
   }
 
   void oneFileIsSaidSo() {

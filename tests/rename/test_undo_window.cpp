@@ -179,8 +179,9 @@ class TestUndoWindow : public QObject {
     const std::vector<std::string> messages = Messages();
     QCOMPARE(messages.size(), std::size_t{2});
     QCOMPARE(messages.front(),
-             "Tessaline Works could not keep a record of this run in " + journalFolder +
-                 " (Not a directory), so the run cannot be undone afterwards. The files are "
+             "Tessaline Works could not keep a record of this run in " + journalFolder + " (" +
+                 journalFolder +
+                 ": Not a directory), so the run cannot be undone afterwards. The files are "
                  "renamed all the same.");
     QCOMPARE(m_fixture.dialogs.messages.front().title, std::string("Tessaline"));
     QCOMPARE(m_fixture.dialogs.messages.front().icon, platform::MessageIcon::None);

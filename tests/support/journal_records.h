@@ -7,9 +7,10 @@
 namespace tessaline::testsupport {
 
 // Single journal records as bytes, for building journals by hand.
-inline std::string RenameRecord(const std::string& from, const std::string& to) {
+inline std::string RenameRecord(platform::FileIdentity file, const std::string& from,
+                                const std::string& to) {
   std::string out;
-  journal::AppendRename(out, from, to);
+  journal::AppendRename(out, file, from, to);
   return out;
 }
 

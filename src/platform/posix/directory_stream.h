@@ -1,6 +1,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -11,6 +12,10 @@ namespace tessaline::platform::posix {
 class DirectoryStream {
  public:
   explicit DirectoryStream(const std::string& path) : m_dir(::opendir(path.c_str())) {}
+  // Takes over `fd`, an open folder, which is closed with the listing.
+  explicit DirectoryStream(int fd) : m_dir(::fdopendir(fd)) {
+    if (!m_dir) ::close(fd);
+  }
   ~DirectoryStream() {
     if (m_dir) ::closedir(m_dir);
   }

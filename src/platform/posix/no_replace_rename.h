@@ -24,11 +24,6 @@ class RenameSystemCalls {
   virtual int HasExactName(const std::string& folder, const std::string& name, bool& found) = 0;
 };
 
-// A change of letter case passes through a temporary name: the old name
-// with this marker and a number behind it (1 first, then counting on while a
-// name is taken), so that a file found under it is easy to recognise.
-inline constexpr char kCaseChangeMarker[] = ".tessaline-case-";
-
 // Gives the file at `from` the name `to` and never replaces an existing file;
 // throws Failure with the OS's description otherwise.
 //

@@ -1,143 +1,132 @@
 #include "platform/posix/posix_journal_store.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "platform/failure.h"
 #include "platform/posix/directory_stream.h"
 #include "platform/posix/posix_failure.h"
-#include "platform/posix/unique_fd.h"
 
 namespace tessaline::platform::posix {
 
 namespace {
 
 constexpr char kFolderName[] = "/tessaline-works";
+// A run of a million files writes a few tens of megabytes; anything this
+// large was not written by a run and is not read.
+constexpr off_t kLargestJournal = off_t{1} << 30;
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw FailureFromErrno(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+Failure Untrusted(const std::string& path, const std::string& why) {
+  return Failure(kErrPermissionDenied,
+                 path + ": " + why + "; Tessaline Works does not use journals it cannot trust");
+}
+
+// Whoever may write a journal may make an undo rename any file its owner
+// can: only the user's own, unshared folders and files are used.
+void CheckOwn(const struct stat& info, const std::string& path, const char* what) {
+  if (info.st_uid != ::geteuid())
+    throw Untrusted(path, std::string(what) + " belongs to another user");
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    throw Untrusted(path, std::string("other users may change ") + what);
   }
 }
 
-// Records go into a shared mapping of the file: a copy into the page cache,
-// which a killed process leaves behind as surely as a write(2), at a fraction
-// of a system call's cost per record. The file is reserved ahead in growing
-// steps, so that no page of the mapping can find the disk full; the reserve
-// reads as zeros, which end the journal like any torn tail, and is cut off
-// when the journal is closed.
+Failure FailureAt(const std::string& path, int error) {
+  const Failure failure = FailureFromErrno(error);
+  return Failure(failure.Number(), path + ": " + failure.Description());
+}
+
+void WriteAllAt(int fd, std::string_view bytes, off_t at, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw FailureAt(path, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    at += written;
+  }
+}
+
+std::string ReadAllAt(int fd, off_t at, std::size_t count, const std::string& path) {
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, count - got, at + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FailureAt(path, errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+// Records are written with pwrite(2): the bytes are the kernel's once the
+// call returns, and a file another process cuts short costs the run nothing
+// worse than a failed write.
 class PosixJournalFile : public JournalFile {
  public:
-  PosixJournalFile(int fd, std::string folder) : m_fd(fd), m_folder(std::move(folder)) {}
-  ~PosixJournalFile() override {
-    if (m_map) ::munmap(m_map, m_size);
-    // Only the reserve goes, unless Finish took it already. A failure here
-    // costs nothing but room: should the reserve stay, a reader stops at it
-    // as at any torn tail.
-    if (m_size != m_used && ::ftruncate(m_fd.Get(), static_cast<off_t>(m_used)) != 0) return;
-  }
-  PosixJournalFile(const PosixJournalFile&) = delete;
-  PosixJournalFile& operator=(const PosixJournalFile&) = delete;
-
-  // The reserve's ready pages wait to be written out like the records; cut
-  // off before the sync, they never are.
-  void Finish() override {
-    if (m_map) ::munmap(m_map, m_size);
-    m_map = nullptr;
-    if (::ftruncate(m_fd.Get(), static_cast<off_t>(m_used)) != 0) throw FailureFromErrno(errno);
-    m_size = m_used;
-    Sync();
-  }
+  PosixJournalFile(UniqueFd fd, UniqueFd folder, std::string path, off_t used)
+      : m_fd(std::move(fd)), m_folder(std::move(folder)), m_path(std::move(path)), m_used(used) {}
 
   void Write(std::string_view bytes) override {
-    if (bytes.empty()) return;
-    if (m_used + bytes.size() > m_ready) MakeReady(m_used + bytes.size());
-    std::memcpy(static_cast<char*>(m_map) + m_used, bytes.data(), bytes.size());
-    m_used += bytes.size();
+    WriteAllAt(m_fd.Get(), bytes, m_used, m_path);
+    m_used += static_cast<off_t>(bytes.size());
   }
 
   void Sync() override {
-    if (m_map && ::msync(m_map, m_size, MS_SYNC) != 0) throw FailureFromErrno(errno);
-    if (::fdatasync(m_fd.Get()) != 0) throw FailureFromErrno(errno);
-    if (m_folderSynced) return;
+    if (::fdatasync(m_fd.Get()) != 0) throw FailureAt(m_path, errno);
+    if (!m_folder) return;
     // The journal's own name has to reach the disk too, once.
-    const UniqueFd folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0 || ::fsync(folder.Get()) != 0) throw FailureFromErrno(errno);
-    m_folderSynced = true;
+    if (::fsync(m_folder.Get()) != 0) throw FailureAt(m_path, errno);
+    m_folder.Reset();
   }
 
  private:
-  static constexpr std::size_t kFirstReserve = std::size_t{1} << 20;
-  // How much of the reserve ahead of the records is made ready at a time.
-  // A page made ready is dirty from then on, and each sync of a long run
-  // writes it out, zeros and all; the next record in it then costs a fault
-  // again. So only the stretch the next records will fill soon is readied.
-  static constexpr std::size_t kReadyAhead = std::size_t{1} << 20;
-
-  // Pages made ready for writing in one call. Left to the first write of
-  // each, a page costs a fault of its own, which on a virtual machine that
-  // traps every fault is dearer than the record; an older kernel without
-  // the call just leaves the pages to their faults.
-  static void Populate(char* start, std::size_t length) {
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(start, length, MADV_POPULATE_WRITE);
-#else
-    (void)start;
-    (void)length;
-#endif
-  }
-
-  static std::size_t Page() {
-    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return page;
-  }
-  static std::size_t ToPage(std::size_t bytes) { return (bytes + Page() - 1) / Page() * Page(); }
-
-  // m_ready stays on a page boundary, where madvise has to start.
-  void MakeReady(std::size_t needed) {
-    if (needed > m_size) Grow(needed);
-    const std::size_t ready = std::min(ToPage(std::max(needed, m_ready + kReadyAhead)), m_size);
-    Populate(static_cast<char*>(m_map) + m_ready, ready - m_ready);
-    m_ready = ready;
-  }
-
-  void Grow(std::size_t needed) {
-    std::size_t size = m_size ? m_size : kFirstReserve;
-    while (size < needed) size *= 2;
-    const int error = ::posix_fallocate(m_fd.Get(), 0, static_cast<off_t>(size));
-    if (error != 0) throw FailureFromErrno(error);
-    if (m_map) ::munmap(m_map, m_size);
-    m_map = nullptr;
-    void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.Get(), 0);
-    if (map == MAP_FAILED) throw FailureFromErrno(errno);
-    m_map = map;
-    m_size = size;
-    // The pages readied in the old mapping are not mapped in this one, and
-    // the records' last page is written again.
-    m_ready = m_used / Page() * Page();
-  }
-
   UniqueFd m_fd;
-  std::string m_folder;
-  void* m_map = nullptr;
-  std::size_t m_size = 0;
-  std::size_t m_used = 0;
-  std::size_t m_ready = 0;  // the start of the mapping that is ready for writing
-  bool m_folderSynced = false;
+  UniqueFd m_folder;
+  std::string m_path;
+  off_t m_used;
 };
+
+class PosixHeldJournal : public HeldJournal {
+ public:
+  PosixHeldJournal(UniqueFd fd, std::string bytes, std::string path)
+      : m_fd(std::move(fd)), m_bytes(std::move(bytes)), m_path(std::move(path)) {}
+
+  const std::string& Bytes() const override { return m_bytes; }
+
+  void ReplaceTail(std::uint64_t length, std::string_view bytes) override {
+    if (::ftruncate(m_fd.Get(), static_cast<off_t>(length)) != 0) throw FailureAt(m_path, errno);
+    WriteAllAt(m_fd.Get(), bytes, static_cast<off_t>(length), m_path);
+    if (::fdatasync(m_fd.Get()) != 0) throw FailureAt(m_path, errno);
+    m_bytes.resize(length);
+    m_bytes += bytes;
+  }
+
+ private:
+  UniqueFd m_fd;
+  std::string m_bytes;
+  std::string m_path;
+};
+
+// Takes the journal's lock, or says that a run still holds it.
+void Lock(int fd, bool wait, const std::string& path) {
+  while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) throw Failure(kErrBusy, path + ": held by a run that is still going");
+    throw FailureAt(path, errno);
+  }
+}
 
 }  // namespace
 
@@ -157,70 +146,131 @@ std::string DefaultJournalFolder() {
   return {};
 }
 
-void PosixJournalStore::MakeFolder() const {
+UniqueFd PosixJournalStore::OpenFolder(bool make) const {
   if (m_folder.empty()) throw Failure(kErrPathNotFound, "No folder for the journals is known");
-  // Every missing folder on the way is the user's own, as the base
-  // directory rules ask.
-  for (std::string::size_type slash = m_folder.find('/', 1);;
-       slash = m_folder.find('/', slash + 1)) {
-    const std::string part = m_folder.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) throw FailureFromErrno(errno);
-    if (slash == std::string::npos) break;
-  }
-}
-
-std::vector<std::string> PosixJournalStore::List() {
-  std::vector<std::string> names;
-  DirectoryStream folder(m_folder);
-  if (!folder) {
-    if (errno == ENOENT) return names;
-    throw FailureFromErrno(errno);
-  }
-  int error = 0;
-  while (const dirent* entry = folder.Next(error)) {
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-  }
-  if (error != 0) throw FailureFromErrno(error);
-  return names;
-}
-
-std::unique_ptr<JournalFile> PosixJournalStore::Create(const std::string& name) {
-  MakeFolder();
-  const int fd = ::open(PathOf(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) throw FailureFromErrno(errno);
-  return std::make_unique<PosixJournalFile>(fd, m_folder);
-}
-
-std::string PosixJournalStore::Read(const std::string& name) {
-  const UniqueFd fd(::open(PathOf(name).c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw FailureFromErrno(errno);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw FailureFromErrno(errno);
+  if (make) {
+    // Every missing folder on the way is the user's own, as the base
+    // directory rules ask.
+    for (std::string::size_type slash = m_folder.find('/', 1);;
+         slash = m_folder.find('/', slash + 1)) {
+      const std::string part = m_folder.substr(0, slash);
+      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) throw FailureAt(part, errno);
+      if (slash == std::string::npos) break;
     }
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
   }
+  UniqueFd folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder) {
+    if (errno == ENOENT && !make) return folder;
+    if (errno == ELOOP || errno == ENOTDIR) {
+      struct stat info {};
+      if (::lstat(m_folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        throw Untrusted(m_folder, "the folder is a symbolic link");
+      }
+    }
+    throw FailureAt(m_folder, errno);
+  }
+  struct stat info {};
+  if (::fstat(folder.Get(), &info) != 0) throw FailureAt(m_folder, errno);
+  CheckOwn(info, m_folder, "the folder");
+  return folder;
 }
 
-void PosixJournalStore::ReplaceTail(const std::string& name, std::uint64_t length,
-                                    std::string_view bytes) {
-  const UniqueFd fd(::open(PathOf(name).c_str(), O_WRONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw FailureFromErrno(errno);
-  if (::ftruncate(fd.Get(), static_cast<off_t>(length)) != 0 ||
-      ::lseek(fd.Get(), static_cast<off_t>(length), SEEK_SET) < 0) {
-    throw FailureFromErrno(errno);
+UniqueFd PosixJournalStore::OpenJournal(int folder, const std::string& name, int access) const {
+  const std::string path = PathOf(name);
+  // Looked at before it is opened: opening a device or a FIFO can block or
+  // do something of its own.
+  struct stat before {};
+  if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+    throw FailureAt(path, errno);
   }
-  WriteAll(fd.Get(), bytes);
-  if (::fdatasync(fd.Get()) != 0) throw FailureFromErrno(errno);
+  if (!S_ISREG(before.st_mode)) throw Untrusted(path, "not a plain file");
+  UniqueFd fd(::openat(folder, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) throw FailureAt(path, errno);
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) throw FailureAt(path, errno);
+  if (!S_ISREG(info.st_mode) || info.st_ino != before.st_ino || info.st_dev != before.st_dev) {
+    throw Untrusted(path, "not a plain file");
+  }
+  CheckOwn(info, path, "the journal");
+  if (info.st_size > kLargestJournal) throw Untrusted(path, "too large to be a journal");
+  return fd;
+}
+
+std::vector<JournalListing> PosixJournalStore::List() {
+  std::vector<JournalListing> journals;
+  UniqueFd folder = OpenFolder(false);
+  if (!folder) return journals;
+  const int listed = ::dup(folder.Get());
+  if (listed < 0) throw FailureAt(m_folder, errno);
+  DirectoryStream entries(listed);
+  if (!entries) throw FailureAt(m_folder, errno);
+  int error = 0;
+  while (const dirent* entry = entries.Next(error)) {
+    if (entry->d_name[0] == '.') continue;
+    JournalListing journal{entry->d_name, {}};
+    struct stat info {};
+    if (::fstatat(folder.Get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      journal.modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+    }
+    journals.push_back(std::move(journal));
+  }
+  if (error != 0) throw FailureAt(m_folder, error);
+  return journals;
+}
+
+std::unique_ptr<JournalFile> PosixJournalStore::Create(const std::string& name,
+                                                       std::string_view header) {
+  UniqueFd folder = OpenFolder(true);
+  const std::string path = PathOf(name);
+  // Made nameless, locked and given its header before it gets its name, so
+  // that no undo ever meets it half made.
+  UniqueFd fd(::openat(folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (fd) {
+    Lock(fd.Get(), true, path);
+    WriteAllAt(fd.Get(), header, 0, path);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    if (::linkat(AT_FDCWD, self.c_str(), folder.Get(), name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno != ENOENT) throw FailureAt(path, errno);
+      fd.Reset();  // no /proc: made by name below
+    }
+  }
+  if (!fd) {
+    fd.Reset(::openat(folder.Get(), name.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) throw FailureAt(path, errno);
+    Lock(fd.Get(), true, path);
+    WriteAllAt(fd.Get(), header, 0, path);
+  }
+  return std::make_unique<PosixJournalFile>(std::move(fd), std::move(folder), path,
+                                            static_cast<off_t>(header.size()));
+}
+
+std::unique_ptr<HeldJournal> PosixJournalStore::Open(const std::string& name) {
+  UniqueFd folder = OpenFolder(false);
+  if (!folder) throw FailureAt(PathOf(name), ENOENT);
+  UniqueFd fd = OpenJournal(folder.Get(), name, O_RDWR);
+  Lock(fd.Get(), false, PathOf(name));
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) throw FailureAt(PathOf(name), errno);
+  std::string bytes = ReadAllAt(fd.Get(), 0, static_cast<std::size_t>(info.st_size), PathOf(name));
+  return std::make_unique<PosixHeldJournal>(std::move(fd), std::move(bytes), PathOf(name));
+}
+
+std::string PosixJournalStore::ReadEnd(const std::string& name, std::size_t count) {
+  UniqueFd folder = OpenFolder(false);
+  if (!folder) throw FailureAt(PathOf(name), ENOENT);
+  const UniqueFd fd = OpenJournal(folder.Get(), name, O_RDONLY);
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) throw FailureAt(PathOf(name), errno);
+  const auto size = static_cast<std::size_t>(info.st_size);
+  const std::size_t start = size > count ? size - count : 0;
+  return ReadAllAt(fd.Get(), static_cast<off_t>(start), size - start, PathOf(name));
 }
 
 void PosixJournalStore::Remove(const std::string& name) {
-  if (::unlink(PathOf(name).c_str()) != 0) throw FailureFromErrno(errno);
+  UniqueFd folder = OpenFolder(false);
+  if (!folder) return;
+  if (::unlinkat(folder.Get(), name.c_str(), 0) != 0) throw FailureAt(PathOf(name), errno);
 }
 
 }  // namespace tessaline::platform::posix

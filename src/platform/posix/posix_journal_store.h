@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/journal_store.h"
+#include "platform/posix/unique_fd.h"
 
 namespace tessaline::platform::posix {
 
@@ -18,21 +19,27 @@ std::string DefaultJournalFolder();
 // clock before every rename.
 std::chrono::steady_clock::time_point CoarseNow();
 
-// Journals as files in one folder.
+// Journals as files in one folder. A run holds an exclusive flock(2) on its
+// journal from its creation to its end, and so does an undo while it works:
+// the two never meet on one journal.
 class PosixJournalStore : public JournalStore {
  public:
   explicit PosixJournalStore(std::string folder) : m_folder(std::move(folder)) {}
 
   std::string Location() const override { return m_folder; }
-  std::vector<std::string> List() override;
-  std::unique_ptr<JournalFile> Create(const std::string& name) override;
-  std::string Read(const std::string& name) override;
-  void ReplaceTail(const std::string& name, std::uint64_t length, std::string_view bytes) override;
+  std::vector<JournalListing> List() override;
+  std::unique_ptr<JournalFile> Create(const std::string& name, std::string_view header) override;
+  std::unique_ptr<HeldJournal> Open(const std::string& name) override;
+  std::string ReadEnd(const std::string& name, std::size_t count) override;
   void Remove(const std::string& name) override;
 
  private:
+  // The folder, checked to be the user's own; an empty handle when it does
+  // not exist and `make` is false.
+  UniqueFd OpenFolder(bool make) const;
+  // A journal in `folder`, checked to be the user's own plain file.
+  UniqueFd OpenJournal(int folder, const std::string& name, int access) const;
   std::string PathOf(const std::string& name) const { return m_folder + "/" + name; }
-  void MakeFolder() const;
 
   std::string m_folder;
 };

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,9 +200,19 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to,
 }
 
 FileIdentity PosixFileSystem::Identify(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) throw FailureFromErrno(errno);
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME,
+              &info) != 0) {
+    throw FailureFromErrno(errno);
+  }
+  // Microseconds since 1970 take 51 bits; the kind goes above them.
+  std::uint64_t birth = static_cast<std::uint64_t>(info.stx_mode & S_IFMT) << 48;
+  if ((info.stx_mask & STATX_BTIME) != 0) {
+    birth |= (static_cast<std::uint64_t>(info.stx_btime.tv_sec) * 1'000'000 +
+              info.stx_btime.tv_nsec / 1000) &
+             ((std::uint64_t{1} << 52) - 1);
+  }
+  return {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, birth};
 }
 
 }  // namespace tessaline::platform::posix
