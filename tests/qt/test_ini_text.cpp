@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 #include "platform/qt/ini_text.h"
 #include "support/test_files.h"
@@ -19,7 +20,7 @@ const QString kSection = QStringLiteral("Tessaline Works");
 // Another program's values, as QSettings writes them.
 using Filler = void (*)(QSettings&);
 
-void NoOtherProgram(QSettings&) {}
+constexpr Filler NoFile = nullptr;
 
 void ProgramsAroundOurs(QSettings& s) {
   s.setValue(QStringLiteral("Another Program/Recent Files"),
@@ -32,7 +33,6 @@ void ProgramsAroundOurs(QSettings& s) {
   s.setValue(QStringLiteral("Top Level Key"), 1.5);
   s.setValue(QStringLiteral("Фото/ключ"), QStringLiteral("значение"));
   s.setValue(QStringLiteral("nested/deeper/key"), QStringLiteral("x"));
-  s.setValue(QStringLiteral("general/k"), QStringLiteral("lower-case general"));
   s.setValue(QStringLiteral("Tessaline/Works"), QStringLiteral("a neighbour by name"));
   s.setValue(QStringLiteral("Tessaline Works Too/key"), QStringLiteral("another neighbour"));
 }
@@ -54,31 +54,33 @@ void OnlyBefore(QSettings& s) { s.setValue(QStringLiteral("Another Program/Count
 
 void OnlyAfter(QSettings& s) { s.setValue(QStringLiteral("Zeta/Count"), 1); }
 
-// The file as QSettings makes it: filled, then the one value set. These
-// files need no safe replacement, and without it a row costs no disk sync.
-QByteArray WrittenByQSettings(const QString& path, Filler fill, const QString& key,
-                              const QString& value) {
+// The file as another program leaves it, made once for all rows that start
+// from it. These files need no safe replacement: without it QSettings skips a
+// disk sync.
+QByteArray Filled(Filler fill) {
+  static std::map<Filler, QByteArray> made;
+  if (!fill) return {};
+  if (const auto it = made.find(fill); it != made.end()) return it->second;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Quenlark.ini"));
   {
     QSettings settings(path, QSettings::IniFormat);
     settings.setAtomicSyncRequired(false);
     fill(settings);
   }
+  return made[fill] = ReadAll(path);
+}
+
+// The file once QSettings has set the one value in it.
+QByteArray WrittenByQSettings(const QString& path, const QByteArray& before, const QString& key,
+                              const QString& value) {
+  if (!before.isEmpty() && !WriteFile(path, before)) return "<not written>";
   {
     QSettings settings(path, QSettings::IniFormat);
     settings.setAtomicSyncRequired(false);
     settings.setValue(kSection + QLatin1Char('/') + key, value);
   }
   return ReadAll(path);
-}
-
-QByteArray Filled(const QString& path, Filler fill) {
-  {
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setAtomicSyncRequired(false);
-    fill(settings);
-  }
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every value QSettings reads from the file, keyed by its full key.
@@ -97,7 +99,7 @@ class TestIniText : public QObject {
  private slots:
   // For a file QSettings wrote, the result is the file QSettings writes.
   void aQSettingsFileComesOutAsQSettingsWritesIt_data() {
-    QTest::addColumn<int>("filler");
+    QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     const std::pair<const char*, QString> values[] = {
@@ -120,30 +122,32 @@ class TestIniText : public QObject {
         {"edge-characters", QString::fromUcs4(U"\uffff\u0100\U0010ffff")},
     };
     const std::pair<const char*, Filler> files[] = {
-        {"no-file", nullptr},      {"only-ours", OnlyOurs},        {"only-before", OnlyBefore},
+        {"no-file", NoFile},       {"only-ours", OnlyOurs},        {"only-before", OnlyBefore},
         {"only-after", OnlyAfter}, {"around", ProgramsAroundOurs}, {"our-keys-too", OurKeysToo},
     };
     const char* const keys[] = {"New Extension", "Extension", "A First", "Zz Last", "Sub/Key"};
-    for (std::size_t f = 0; f < std::size(files); ++f) {
+    // Where the line goes depends on the file and the key, how it is
+    // written on the value alone.
+    for (const auto& [fileName, filler] : files) {
       for (const char* key : keys) {
-        for (const auto& [valueName, value] : values) {
-          QTest::addRow("%s/%s/%s", files[f].first, key, valueName)
-              << static_cast<int>(f) << QString::fromLatin1(key) << value;
-        }
+        QTest::addRow("place/%s/%s", fileName, key)
+            << Filled(filler) << QString::fromLatin1(key) << QStringLiteral("csv");
+      }
+    }
+    for (const Filler filler : {NoFile, OurKeysToo}) {
+      for (const auto& [valueName, value] : values) {
+        QTest::addRow("value/%s/%s", filler ? "our-keys-too" : "no-file", valueName)
+            << Filled(filler) << QStringLiteral("New Extension") << value;
       }
     }
   }
   void aQSettingsFileComesOutAsQSettingsWritesIt() {
-    QFETCH(int, filler);
+    QFETCH(QByteArray, before);
     QFETCH(QString, key);
     QFETCH(QString, value);
-    static const Filler kFillers[] = {NoOtherProgram, OnlyOurs,           OnlyBefore,
-                                      OnlyAfter,      ProgramsAroundOurs, OurKeysToo};
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Quenlark.ini"));
-    const QByteArray before = filler == 0 ? QByteArray() : Filled(path, kFillers[filler]);
-    const QByteArray expected = WrittenByQSettings(dir.filePath(QStringLiteral("theirs.ini")),
-                                                   kFillers[filler], key, value);
+    const QByteArray expected =
+        WrittenByQSettings(dir.filePath(QStringLiteral("Quenlark.ini")), before, key, value);
 
     QCOMPARE(IniTextWithValue(before, kSection, key, value), expected);
   }
@@ -201,6 +205,13 @@ class TestIniText : public QObject {
     QTest::newRow("comment-lines-only")
         << QByteArray("; nothing yet\n")
         << QByteArray("; nothing yet\n[Tessaline%20Works]\nNew%20Extension=csv\n");
+    // QSettings writes a section named "general" as [%General] but reads that
+    // back as "General", which sorts elsewhere; the other program's text
+    // stays where it is all the same.
+    QTest::newRow("lower-case-general")
+        << QByteArray("[Zeta]\nk=v\n\n[%General]\nk=v\n")
+        << QByteArray(
+               "[Tessaline%20Works]\nNew%20Extension=csv\n\n[Zeta]\nk=v\n\n[%General]\nk=v\n");
     QTest::newRow("keys-without-section")
         << QByteArray("loose=1\n")
         << QByteArray("loose=1\n\n[Tessaline%20Works]\nNew%20Extension=csv\n");
