@@ -285,37 +285,6 @@ class TestSettingsStore : public QObject {
     QCOMPARE(ReadAll(File(dir)), before);
   }
 
-  // A writer that found the lock busy before holds the place next in line:
-  // a later writer lets it go first, even while the lock is free.
-  void aWriterAlreadyInLineGoesFirst() {
-    QTemporaryDir dir;
-    QtSettingsStore(File(dir), Section()).Write("New Extension", "csv");
-    QLockFile inLine(File(dir) + QStringLiteral(".lock.next"));
-    QVERIFY(inLine.tryLock(0));
-    int pauses = 0;
-    QtSettingsStore store(File(dir), Section(), {}, [&](std::chrono::milliseconds) {
-      if (++pauses == 2) inLine.unlock();
-    });
-
-    store.Write("New Extension", "txt");
-    QCOMPARE(pauses, 2);
-    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("txt"));
-    QVERIFY(!QFileInfo::exists(File(dir) + QStringLiteral(".lock.next")));
-    QVERIFY(!QFileInfo::exists(File(dir) + QStringLiteral(".lock")));
-  }
-
-  // The place in line is only a courtesy: when something that is not a lock
-  // file stands there, writes go on without it.
-  void aPlaceInLineThatCannotBeHadStopsNoWrite() {
-    QTemporaryDir dir;
-    QVERIFY(QDir().mkpath(File(dir) + QStringLiteral(".lock.next")));
-    int pauses = 0;
-    QtSettingsStore store(File(dir), Section(), {}, [&](std::chrono::milliseconds) { ++pauses; });
-    store.Write("New Extension", "txt");
-    QCOMPARE(pauses, 0);
-    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("txt"));
-  }
-
   // The new file is written beside the old one: a temporary folder that is
   // missing, is not a folder, cannot be written or is full stops no save, and
   // nothing is left beside the settings file.

@@ -183,28 +183,12 @@ void QtSettingsStore::Write(std::string_view key, std::string_view value) {
   Replace(IniTextWithValue(current, m_section, ToQString(key), ToQString(value)), current);
 }
 
-// Whoever finds the lock busy first takes the place next in line (a lock file
-// of its own beside it), and whoever finds that place taken waits for it
-// before trying the lock: two copies of the program saving one keystroke
-// after another then take turns, where otherwise the one that has just
-// written would win nearly every race for the lock. The place in line is a
-// courtesy among copies of this program; when it cannot be had at all, the
-// wait goes on without it.
+// Another copy of the program holds the lock only while it writes the file,
+// a few milliseconds; short steps find it free soon after, even when it saves
+// at every keystroke too.
 void QtSettingsStore::TakeLock(QLockFile& lock, const QString& lockPath) const {
-  const QString placePath = lockPath + QStringLiteral(".next");
-  if (!QFileInfo::exists(placePath) && TryLock(lock, lockPath, m_filePath)) return;
-  QLockFile place(placePath);
-  bool inPlace = false;
-  bool lineUsable = true;
   std::chrono::milliseconds waited{0};
-  for (;;) {
-    if (!inPlace && lineUsable) {
-      inPlace = place.tryLock(0);
-      lineUsable = inPlace ||
-                   (place.error() == QLockFile::LockFailedError && IsLockFileOrNothing(placePath));
-    }
-    // The place in line is given up (by its destructor) once the lock is held.
-    if ((inPlace || !lineUsable) && TryLock(lock, lockPath, m_filePath)) return;
+  while (!TryLock(lock, lockPath, m_filePath)) {
     if (waited >= kLockWait) throw LockNotTaken(lockPath, m_filePath);
     m_pause(kLockStep);
     waited += kLockStep;
