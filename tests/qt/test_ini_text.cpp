@@ -212,6 +212,30 @@ class TestIniText : public QObject {
         << QByteArray("[Zeta]\nk=v\n\n[%General]\nk=v\n")
         << QByteArray(
                "[Tessaline%20Works]\nNew%20Extension=csv\n\n[Zeta]\nk=v\n\n[%General]\nk=v\n");
+    // A quote left open or a backslash at the very end takes in whatever
+    // follows: the new text goes before that line, which keeps its section.
+    QTest::newRow("open-quote-at-the-end")
+        << QByteArray("[Other]\nk=\"open\n")
+        << QByteArray("[Other]\n[Tessaline%20Works]\nNew%20Extension=csv\n\n[Other]\nk=\"open\n");
+    QTest::newRow("open-quote-without-section")
+        << QByteArray("k=\"open")
+        << QByteArray("[Tessaline%20Works]\nNew%20Extension=csv\n\n[General]\nk=\"open");
+    QTest::newRow("backslash-at-the-end")
+        << QByteArray("[Other]\nk=v\\")
+        << QByteArray("[Other]\n[Tessaline%20Works]\nNew%20Extension=csv\n\n[Other]\nk=v\\");
+    QTest::newRow("backslash-and-line-break-at-the-end")
+        << QByteArray("[Tessaline%20Works]\nA=v\\\n")
+        << QByteArray("[Tessaline%20Works]\nNew%20Extension=csv\nA=v\\\n");
+    QTest::newRow("open-quote-in-ours")
+        << QByteArray("[Tessaline%20Works]\nA=\"open")
+        << QByteArray("[Tessaline%20Works]\nNew%20Extension=csv\nA=\"open");
+    QTest::newRow("open-header-of-ours")
+        << QByteArray("[Other]\nk=v\n[Tessaline%20Works]\"")
+        << QByteArray(
+               "[Other]\nk=v\n[Tessaline%20Works]\nNew%20Extension=csv\n\n[Tessaline%20Works]\"");
+    QTest::newRow("open-line-of-the-key-goes")
+        << QByteArray("[Tessaline%20Works]\nNew%20Extension=\"open")
+        << QByteArray("[Tessaline%20Works]\nNew%20Extension=csv\n");
     QTest::newRow("keys-without-section")
         << QByteArray("loose=1\n")
         << QByteArray("loose=1\n\n[Tessaline%20Works]\nNew%20Extension=csv\n");

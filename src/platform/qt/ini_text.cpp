@@ -36,6 +36,9 @@ struct Line {
   qsizetype start = 0;    // its first byte, past blanks
   qsizetype end = 0;      // its line break, a ';' that starts a comment, or the end of the text
   qsizetype equals = -1;  // its first '=' outside quotes
+  // It runs to the end of the text inside quotes or after a backslash that
+  // carries it on: any text added after it would be read as part of it.
+  bool open = false;
 };
 
 // The next line from `pos` on, moving `pos` to its end; false when only
@@ -45,10 +48,12 @@ bool NextLine(QByteArrayView text, qsizetype& pos, Line& line) {
   qsizetype start = pos;
   while (start < size && (Traits(text[start]) & kBlank)) ++start;
   bool quoted = false;
+  bool carried = false;
   line.equals = -1;
   qsizetype i = start;
   while (i < size) {
     const char c = text[i++];
+    carried = false;
     if (!(Traits(c) & kSpecial)) continue;
     if (c == '=') {
       if (!quoted && line.equals < 0) line.equals = i - 1;
@@ -58,8 +63,10 @@ bool NextLine(QByteArrayView text, qsizetype& pos, Line& line) {
         break;
       }
     } else if (c == '\\') {
+      carried = true;
       if (i < size) {
         const char escaped = text[i++];
+        carried = IsLineBreak(escaped);
         // "\r\n" and "\n\r" are one line break.
         if (i < size && IsLineBreak(escaped) && IsLineBreak(text[i]) && text[i] != escaped) ++i;
       }
@@ -78,6 +85,7 @@ bool NextLine(QByteArrayView text, qsizetype& pos, Line& line) {
   pos = i;
   line.start = start;
   line.end = i;
+  line.open = i == size && (quoted || carried);
   return i > start;
 }
 
@@ -277,27 +285,41 @@ QByteArray IniTextWithValue(QByteArrayView ini, const QString& section, const QS
   bool inSection = false;
   qsizetype laterSection = -1;
   bool anyLine = false;
+  // A line left open at the end of the text (unless it goes), and, unless it
+  // is a header, whether it is one of the section's or else the header of
+  // the section it is read in.
+  qsizetype openLine = -1;
+  bool openLineInSection = false;
+  QByteArray openLineHeader;
+  QByteArrayView header;
 
   qsizetype pos = textStart;
   Line line;
   while (NextLine(ini, pos, line)) {
     anyLine = true;
+    if (line.open) openLine = FileLineStart(ini, line.start);
     if (ini[line.start] == '[') {
-      const QString name = SectionName(ini.sliced(line.start, line.end - line.start));
-      inSection = name == section;
+      header = ini.sliced(line.start, line.end - line.start);
+      const QString current = SectionName(header);
+      inSection = current == section;
       if (inSection) {
         insertAt = FileLineEnd(ini, line.end);
         placeFound = false;
-      } else if (laterSection < 0 && section < name) {
+      } else if (laterSection < 0 && section < current) {
         laterSection = FileLineStart(ini, line.start);
       }
       continue;
+    }
+    if (line.open) {
+      openLineInSection = inSection;
+      openLineHeader = header.isNull() ? QByteArray("[General]") : header.toByteArray();
     }
     if (!inSection || line.equals < 0) continue;
     const QString lineKey =
         UnescapedKey(ini.sliced(line.start, line.equals - line.start).trimmed());
     const qsizetype end = FileLineEnd(ini, line.end);
     if (lineKey == key) {
+      if (line.open) openLine = -1;
       removed.emplace_back(FileLineStart(ini, line.start), end);
       if (!placeFound) insertAt = end;
     } else if (!placeFound) {
@@ -325,6 +347,19 @@ QByteArray IniTextWithValue(QByteArrayView ini, const QString& section, const QS
       inserted += HeaderLine(section);
     }
     inserted += keyLine;
+  }
+  // An unbalanced quote or a backslash at the very end would take in any
+  // text after it: the new line goes before that line. Unless that line is
+  // one of the section's (or a header), the section it belongs to is opened
+  // again after the new one, so that it keeps its place.
+  if (openLine >= 0 && insertAt > openLine) {
+    insertAt = openLine;
+    if (openLineInSection) {
+      inserted = keyLine;
+    } else {
+      inserted = HeaderLine(section) + keyLine + '\n';
+      if (!openLineHeader.isEmpty()) inserted += openLineHeader + '\n';
+    }
   }
 
   QByteArray result;

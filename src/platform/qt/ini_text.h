@@ -14,7 +14,9 @@ namespace tessaline::platform::qt {
 // new, go where QSettings puts them (sections and keys in its sort order), so
 // that a file QSettings wrote comes out exactly as QSettings would write it.
 // The text is read the way QSettings reads it: blank lines and comments, a
-// value quoted over a line break, a UTF-8 byte order mark.
+// value quoted over a line break, a UTF-8 byte order mark. A damaged file
+// whose last line is left open (an unbalanced quote) would take in anything
+// written after it; the new text goes before that line instead.
 QByteArray IniTextWithValue(QByteArrayView ini, const QString& section, const QString& key,
                             const QString& value);
 
