@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "platform/failure.h"
 #include "platform/qt/qt_settings_store.h"
@@ -15,6 +17,8 @@
 using namespace tessaline;
 using platform::qt::QtSettingsStore;
 using testsupport::ReadAll;
+using testsupport::WriteFile;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,6 +55,26 @@ class TinyFileSystem {
  private:
   QByteArray m_mountPoint;
   bool m_mounted = false;
+};
+
+// Points TMPDIR elsewhere for as long as it lives.
+class TemporaryFolderSetting {
+ public:
+  explicit TemporaryFolderSetting(const QString& folder) : m_before(qgetenv("TMPDIR")) {
+    qputenv("TMPDIR", QFile::encodeName(folder));
+  }
+  ~TemporaryFolderSetting() {
+    if (m_before.isNull()) {
+      qunsetenv("TMPDIR");
+    } else {
+      qputenv("TMPDIR", m_before);
+    }
+  }
+  TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+  TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+ private:
+  QByteArray m_before;
 };
 
 // Writes into the file until the file system has no room left.
@@ -184,8 +208,8 @@ class TestSettingsStore : public QObject {
   }
 
   // A lock that is not a lock file (left by a crash, or made by hand) cannot
-  // be taken. Reads never need it; a write gives up after a short wait and
-  // says why.
+  // be taken, and no one will ever release it. Reads never need it; a write
+  // fails at once, without waiting, and says why.
   void aLockThatCannotBeTakenFailsOnlyTheWrite_data() {
     QTest::addColumn<QString>("lock");
     QTest::newRow("lock/folder") << "folder";
@@ -194,7 +218,8 @@ class TestSettingsStore : public QObject {
   void aLockThatCannotBeTakenFailsOnlyTheWrite() {
     QFETCH(QString, lock);
     QTemporaryDir dir;
-    QtSettingsStore store(File(dir), Section());
+    int pauses = 0;
+    QtSettingsStore store(File(dir), Section(), {}, [&](std::chrono::milliseconds) { ++pauses; });
     store.Write("New Extension", "csv");
     const QByteArray before = ReadAll(File(dir));
     const QString lockPath = File(dir) + QStringLiteral(".lock");
@@ -210,8 +235,107 @@ class TestSettingsStore : public QObject {
              QString::fromStdString("The lock file " + lockPath.toStdString() +
                                     " cannot be taken: the settings file " +
                                     File(dir).toStdString() + " cannot be written"));
+    QCOMPARE(pauses, 0);
     QCOMPARE(ReadAll(File(dir)), before);
     QCOMPARE(store.Read("New Extension"), std::optional<std::string>("csv"));
+  }
+
+  // Another writer holds the lock only while it writes the file: a write
+  // waits for it in short steps and then goes through.
+  void aBusyLockIsWaitedFor() {
+    QTemporaryDir dir;
+    QtSettingsStore(File(dir), Section()).Write("New Extension", "csv");
+    QLockFile other(File(dir) + QStringLiteral(".lock"));
+    QVERIFY(other.tryLock(0));
+    int pauses = 0;
+    QtSettingsStore store(File(dir), Section(), {}, [&](std::chrono::milliseconds step) {
+      QVERIFY(step <= 5ms);
+      if (++pauses == 3) other.unlock();
+    });
+
+    store.Write("New Extension", "txt");
+    QCOMPARE(pauses, 3);
+    QCOMPARE(store.Read("New Extension"), std::optional<std::string>("txt"));
+  }
+
+  // A lock held for seconds on end is reported, after waiting that long in
+  // short steps; the file stays as it was.
+  void aLockHeldForSecondsFailsTheWrite() {
+    QTemporaryDir dir;
+    QtSettingsStore(File(dir), Section()).Write("New Extension", "csv");
+    const QByteArray before = ReadAll(File(dir));
+    const QString lockPath = File(dir) + QStringLiteral(".lock");
+    QLockFile other(lockPath);
+    QVERIFY(other.tryLock(0));
+    std::chrono::milliseconds waited{0};
+    std::chrono::milliseconds longestStep{0};
+    QtSettingsStore store(File(dir), Section(), {}, [&](std::chrono::milliseconds step) {
+      waited += step;
+      longestStep = std::max(longestStep, step);
+    });
+
+    const std::string failure = FailureOf([&] { store.Write("New Extension", "txt"); });
+    QCOMPARE(QString::fromStdString(failure),
+             QString::fromStdString("The lock file " + lockPath.toStdString() +
+                                    " cannot be taken: the settings file " +
+                                    File(dir).toStdString() + " cannot be written"));
+    QVERIFY(waited >= 3s);
+    QVERIFY(waited <= 10s);
+    QVERIFY(longestStep <= 5ms);
+    QCOMPARE(ReadAll(File(dir)), before);
+  }
+
+  // The new file is written beside the old one: a temporary folder that is
+  // missing, is not a folder, cannot be written or is full stops no save, and
+  // nothing is left beside the settings file.
+  void aTemporaryFolderThatCannotBeUsedStopsNoSave_data() {
+    QTest::addColumn<QString>("temporary");
+    QTest::newRow("temporary/missing") << "missing";
+    QTest::newRow("temporary/a-file") << "file";
+    QTest::newRow("temporary/read-only") << "read-only";
+    QTest::newRow("temporary/full") << "full";
+  }
+  void aTemporaryFolderThatCannotBeUsedStopsNoSave() {
+    QFETCH(QString, temporary);
+    if (temporary == QStringLiteral("read-only") && ::geteuid() == 0) {
+      QSKIP("permissions deny nothing to root");
+    }
+    QTemporaryDir dir;
+    const QString temporaryPath = dir.filePath(QStringLiteral("tmp"));
+    if (temporary == QStringLiteral("file")) QVERIFY(WriteFile(temporaryPath, "not a folder"));
+    if (temporary == QStringLiteral("read-only")) {
+      QVERIFY(QDir().mkpath(temporaryPath));
+      QVERIFY(QFile::setPermissions(temporaryPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    std::optional<TinyFileSystem> tiny;
+    if (temporary == QStringLiteral("full")) {
+      tiny.emplace(temporaryPath);
+      if (!tiny->Mounted()) QSKIP("mounting a file system needs a privileged user");
+      QVERIFY(FillUp(temporaryPath + QStringLiteral("/filler")));
+    }
+    {
+      TemporaryFolderSetting setting(temporaryPath);
+      QtSettingsStore store(File(dir), Section());
+      store.Write("New Extension", "csv");
+      store.Write("LastFolder", "/home/ana");
+      QCOMPARE(store.Read("New Extension"), std::optional<std::string>("csv"));
+    }
+    QCOMPARE(QtSettingsStore(File(dir), Section()).Read("LastFolder"),
+             std::optional<std::string>("/home/ana"));
+    QCOMPARE(QDir(QFileInfo(File(dir)).absolutePath())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Quenlark.ini")});
+  }
+
+  // When the settings folder cannot be made, the report says why.
+  void aFolderThatCannotBeMadeIsReportedWithItsCause() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath(QStringLiteral("cfg")), "a file where the folder goes"));
+    QtSettingsStore store(File(dir), Section());
+    const std::string failure = FailureOf([&] { store.Write("New Extension", "csv"); });
+    QCOMPARE(QString::fromStdString(failure),
+             QString::fromStdString("Not a directory: the settings file " +
+                                    File(dir).toStdString() + " cannot be written"));
   }
 
   // A full disk says so, leaves the file as it was, and a later read works.

@@ -12,11 +12,12 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "platform/failure.h"
+#include "platform/qt/ini_text.h"
 
 namespace tessaline::platform::qt {
 
@@ -99,6 +100,34 @@ int LockCreationError(const QString& lockPath) {
   return error;
 }
 
+// A lock path that holds something QLockFile never makes there (a folder, a
+// link) is never released by anyone: waiting for it is of no use.
+bool IsLockFileOrNothing(const QString& lockPath) {
+  struct stat status {};
+  if (::lstat(QFile::encodeName(lockPath).constData(), &status) != 0) return errno == ENOENT;
+  return S_ISREG(status.st_mode);
+}
+
+Failure LockNotTaken(const QString& lockPath, const QString& filePath) {
+  return SettingsFailure(kErrOther, "The lock file " + lockPath.toStdString() + " cannot be taken",
+                         filePath, kCannotBeWritten);
+}
+
+// True when the lock is taken, false while another writer holds it; a lock
+// that cannot be had at all fails at once, saying why.
+bool TryLock(QLockFile& lock, const QString& lockPath, const QString& filePath) {
+  if (lock.tryLock(0)) return true;
+  if (lock.error() != QLockFile::LockFailedError) {
+    const int error = LockCreationError(lockPath);
+    if (error != 0) throw ErrnoFailure(error, filePath, kCannotBeWritten);
+    throw LockNotTaken(lockPath, filePath);
+  }
+  if (!IsLockFileOrNothing(lockPath)) throw LockNotTaken(lockPath, filePath);
+  return false;
+}
+
+void Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
 std::unique_ptr<QFileDevice> AtomicReplacement(const QString& filePath) {
   return std::make_unique<QSaveFile>(filePath);
 }
@@ -106,10 +135,11 @@ std::unique_ptr<QFileDevice> AtomicReplacement(const QString& filePath) {
 }  // namespace
 
 QtSettingsStore::QtSettingsStore(const QString& filePath, const QString& section,
-                                 ReplacementFactory replacement)
+                                 ReplacementFactory replacement, Pause pause)
     : m_filePath(filePath),
       m_section(section),
-      m_replacement(replacement ? std::move(replacement) : AtomicReplacement) {}
+      m_replacement(replacement ? std::move(replacement) : AtomicReplacement),
+      m_pause(pause ? std::move(pause) : Sleep) {}
 
 QString QtSettingsStore::DefaultFilePath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -143,56 +173,30 @@ void QtSettingsStore::Write(std::string_view key, std::string_view value) {
   // A folder that cannot be made shows up as the failure to lock below.
   QDir().mkpath(QFileInfo(m_filePath).absolutePath());
 
-  // The lock QSettings itself uses, so that copies of the program never
-  // write the file at the same time. A lock left behind as something that is
-  // not a lock file (a folder, a dangling link) would be waited for for ever.
+  // The lock QSettings itself uses, so that copies of the program (and other
+  // programs that keep their settings in the file) never write it at once.
   const QString lockPath = m_filePath + QStringLiteral(".lock");
   QLockFile lock(lockPath);
-  if (!lock.tryLock(kLockWaitMilliseconds)) {
-    const int error = lock.error() == QLockFile::LockFailedError ? 0 : LockCreationError(lockPath);
-    if (error != 0) throw ErrnoFailure(error, m_filePath, kCannotBeWritten);
-    throw SettingsFailure(kErrOther, "The lock file " + lockPath.toStdString() + " cannot be taken",
-                          m_filePath, kCannotBeWritten);
-  }
+  TakeLock(lock, lockPath);
 
   const QByteArray current = CurrentContent();
-  Replace(ContentWith(current, m_section + QLatin1Char('/') + ToQString(key), ToQString(value)),
-          current);
+  Replace(IniTextWithValue(current, m_section, ToQString(key), ToQString(value)), current);
+}
+
+// Another copy of the program holds the lock only while it writes the file,
+// a few milliseconds; short steps find it free soon after, even when it saves
+// at every keystroke too.
+void QtSettingsStore::TakeLock(QLockFile& lock, const QString& lockPath) const {
+  std::chrono::milliseconds waited{0};
+  while (!TryLock(lock, lockPath, m_filePath)) {
+    if (waited >= kLockWait) throw LockNotTaken(lockPath, m_filePath);
+    m_pause(kLockStep);
+    waited += kLockStep;
+  }
 }
 
 QByteArray QtSettingsStore::CurrentContent() const {
   return FileBytes(m_filePath, kCannotBeWritten).value_or(QByteArray());
-}
-
-// QSettings writes the new content, in its own format, on a private copy of
-// the file; the copy is thrown away once its bytes are read back.
-QByteArray QtSettingsStore::ContentWith(const QByteArray& current, const QString& fullKey,
-                                        const QString& value) const {
-  QTemporaryDir scratch;
-  if (!scratch.isValid()) {
-    throw SettingsFailure(kErrOther, scratch.errorString().toStdString(), m_filePath,
-                          kCannotBeWritten);
-  }
-  const QString copyPath = scratch.filePath(QStringLiteral("copy.ini"));
-  {
-    QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(current) != current.size() ||
-        !copy.flush()) {
-      throw DeviceFailure(copy, m_filePath);
-    }
-  }
-  {
-    QSettings settings(copyPath, QSettings::IniFormat);
-    settings.setValue(fullKey, value);
-    settings.sync();
-    // A format error only says the old file had lines that could not be
-    // read; the copy has just been written afresh in a readable form.
-    if (settings.status() == QSettings::AccessError) {
-      throw SettingsFailure(kErrOther, "The new settings cannot be prepared", m_filePath,
-                            kCannotBeWritten);
-    }
-  }
-  return FileBytes(copyPath, kCannotBeWritten).value_or(QByteArray());
 }
 
 // The file is replaced whole or not at all: a failure (a full disk, say)

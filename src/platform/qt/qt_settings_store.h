@@ -2,10 +2,13 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include "platform/settings_store.h"
+
+class QLockFile;
 
 namespace tessaline::platform::qt {
 
@@ -13,13 +16,16 @@ namespace tessaline::platform::qt {
 // lives under one section; the file is written through at every change, so
 // nothing waits for a save.
 //
-// Writes do not go through QSettings on the file itself: QSettings waits for
-// its lock without end, says nothing of why a write failed, and keeps a failed
-// change pending in a cache that every later QSettings on the same file
-// shares. Instead a write takes the same lock file with a time limit, lets
-// QSettings produce the new content on a private copy, and replaces the file
-// atomically. Reads take no lock and write nothing: each replacement is
-// atomic, so a reader sees the old file or the new one, never half of one.
+// Writes do not go through QSettings: QSettings waits for its lock without
+// end, says nothing of why a write failed, keeps a failed change pending in a
+// cache that every later QSettings on the same file shares, and writes out
+// the whole file from its own parse, which for a file shared with other
+// programs takes long enough to be felt at every keystroke. Instead a write
+// takes the same lock file, changes only the key's lines of the text (in the
+// form QSettings gives them), and replaces the file in one step with a new
+// file written beside it; nothing else is needed but the settings folder.
+// Reads take no lock and write nothing: each replacement is atomic, so a
+// reader sees the old file or the new one, never half of one.
 class QtSettingsStore : public SettingsStore {
  public:
   // Opens nothing yet: returns the device that takes the new content of the
@@ -27,11 +33,18 @@ class QtSettingsStore : public SettingsStore {
   // device that stands in for it.
   using ReplacementFactory = std::function<std::unique_ptr<QFileDevice>(const QString& filePath)>;
 
-  // How long a write waits for the lock before it gives up.
-  static constexpr int kLockWaitMilliseconds = 1000;
+  // Waits between two tries for the lock (a sleep; tests count them instead).
+  using Pause = std::function<void(std::chrono::milliseconds)>;
+
+  // A write that finds the lock busy tries again after each short step, for
+  // at most the whole wait: another copy of the program holds the lock only
+  // while it writes the file, but that can be one save after another when
+  // two windows are typed in at once.
+  static constexpr std::chrono::milliseconds kLockStep{2};
+  static constexpr std::chrono::milliseconds kLockWait{5000};
 
   QtSettingsStore(const QString& filePath, const QString& section,
-                  ReplacementFactory replacement = {});
+                  ReplacementFactory replacement = {}, Pause pause = {});
 
   // The file the program uses for the signed-in user: Quenlark.ini in the
   // user's configuration folder (XDG_CONFIG_HOME honoured).
@@ -41,14 +54,14 @@ class QtSettingsStore : public SettingsStore {
   void Write(std::string_view key, std::string_view value) override;
 
  private:
+  void TakeLock(QLockFile& lock, const QString& lockPath) const;
   QByteArray CurrentContent() const;
-  QByteArray ContentWith(const QByteArray& current, const QString& fullKey,
-                         const QString& value) const;
   void Replace(const QByteArray& content, const QByteArray& previous) const;
 
   QString m_filePath;
   QString m_section;
   ReplacementFactory m_replacement;
+  Pause m_pause;
 };
 
 }  // namespace tessaline::platform::qt
