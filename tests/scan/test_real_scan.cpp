@@ -166,6 +166,41 @@ class TestRealScan : public QObject {
     QCOMPARE(m_fake.pointer.value, platform::kPointerDefault);
   }
 
+  // linked
+  // |- a/      shortcut -> ../b/deep   (met in a cousin's listing first)
+  // |- b/      c/far/z.txt, deep/x.txt, deep/inner/y.txt
+  // `- jump -> b/c/far                 (met two levels above its folder)
+  // Each folder is walked and listed under its own path; the links' copies
+  // are left out.
+  void linkMetBeforeItsFolderGivesWayToTheRealPath() {
+    MakeFolder("linked");
+    MakeFolder("linked/a");
+    MakeFolder("linked/b");
+    MakeFolder("linked/b/c");
+    MakeFolder("linked/b/c/far");
+    MakeFile("linked/b/c/far/z.txt");
+    MakeFolder("linked/b/deep");
+    MakeFile("linked/b/deep/x.txt");
+    MakeFolder("linked/b/deep/inner");
+    MakeFile("linked/b/deep/inner/y.txt");
+    MakeLink("linked/a/shortcut", "../b/deep");
+    MakeLink("linked/jump", "b/c/far");
+
+    std::vector<std::string> folders{At("linked/")};
+    scan::GetSubDirectories2016(m_services, folders, true);
+    QCOMPARE(folders,
+             (std::vector<std::string>{At("linked/"), At("linked/a/"), At("linked/b/"),
+                                       At("linked/b/c/"), At("linked/b/deep/"),
+                                       At("linked/b/c/far/"), At("linked/b/deep/inner/")}));
+
+    m_fake.dialogs.inputResults.push_back("txt");
+    m_fake.dialogs.browseResults.push_back(At("linked"));
+    scan::AddAllFilesInFolder(m_services);
+    QCOMPARE(m_fake.list.rows, (Rows{At("linked/b/deep/x.txt"), At("linked/b/c/far/z.txt"),
+                                     At("linked/b/deep/inner/y.txt")}));
+    QVERIFY(m_fake.dialogs.messages.empty());
+  }
+
   // Twenty-two folders, each linking twice to the next: followed blindly the
   // links make 2^22 paths; each folder is walked once.
   void linksThatFanOutAreWalkedOnce() {
