@@ -108,6 +108,7 @@ class Walker {
   bool IsTaken(const platform::FolderIdentity& identity) const;
   void NoteTaken(const platform::FolderIdentity& identity, std::size_t record);
   bool Withdrawn(std::size_t record) const;
+  void Yield();
 
   platform::Services& m_services;
   std::unique_ptr<platform::FolderProbe> m_probe;
@@ -174,7 +175,7 @@ void Walker::Walk(FolderList folders, bool recurse) {
     if (Withdrawn(foundTaken[i])) continue;
     const std::string& folder = found[i];
     if (!steps.Test(154, [&] { return IsFolder(*m_probe, folder); })) continue;
-    steps.Do(156, [&] { m_services.eventLoop.Yield(); });
+    steps.Do(156, [&] { Yield(); });
     if (!steps.Test(158, [&] { return PassesFolderTest(m_probe->GetFolder(folder)); })) continue;
     steps.Do(160, [&] { folders.Append(folder, foundTaken[i]); });
   }
@@ -185,7 +186,7 @@ void Walker::Walk(FolderList folders, bool recurse) {
 void Walker::ListEntry(const std::string& entry, std::size_t taken, FolderList& found) {
   platform::FolderInfo info;
   m_listing.Do(112, [&] { info = m_probe->GetFolder(entry); });
-  m_listing.Do(114, [&] { m_services.eventLoop.Yield(); });
+  m_listing.Do(114, [&] { Yield(); });
   if (!m_listing.Test(116, [&] { return PassesFolderTest(info); })) return;
   const std::size_t self = Open(entry, info.identity, taken);
 
@@ -234,7 +235,7 @@ void Walker::TakeSubFolders(const std::string& entry, std::size_t self,
   }
   for (const std::size_t i : NameOrder(names)) {
     const platform::SubFolder& sub = subs[i];
-    m_listing.Do(120, [&] { m_services.eventLoop.Yield(); });
+    m_listing.Do(120, [&] { Yield(); });
     const std::string& name = sub.name;  // [122]
     if (!m_listing.Test(124, [&] { return name.size() < platform::kMaxPathLength; })) continue;
     if (!m_listing.Test(126, [&] { return !HasUnsafeChars(name); })) continue;
@@ -288,6 +289,12 @@ bool Walker::MayFollowLink(const std::string& path, const platform::FolderIdenti
   } catch (const platform::Failure&) {
     return false;
   }
+}
+
+// Whatever ran meanwhile may have moved folders the probe holds.
+void Walker::Yield() {
+  m_services.eventLoop.Yield();
+  if (m_probe && m_services.eventLoop.HandedOver()) m_probe->Resume();
 }
 
 // A folder met by its own name after a link led the walk to it is taken in
