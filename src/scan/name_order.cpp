@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <cwctype>
 #include <numeric>
 
+#include "platform/case_fold.h"
 #include "platform/narrow_code.h"
 
 namespace tessaline::scan {
@@ -17,16 +17,10 @@ namespace {
 // nanoseconds, so the cheap yield's clock reading is hardly felt.
 constexpr std::size_t kComparisonsPerYield = 1024;
 
-char32_t FoldedCode(char32_t code) {
-  if (code < 0x80) return code >= U'A' && code <= U'Z' ? code + (U'a' - U'A') : code;
-  return static_cast<char32_t>(std::towlower(static_cast<std::wint_t>(code)));
-}
-
 std::u32string FoldedKey(std::string_view name) {
   std::u32string key;
   key.reserve(name.size());
-  std::size_t pos = 0;
-  while (pos < name.size()) key += FoldedCode(platform::NextNarrowCode(name, pos));
+  platform::AppendCaseFolded(key, name);
   return key;
 }
 
