@@ -106,6 +106,7 @@ class TimedEventLoop : public platform::EventLoop {
     seconds += std::chrono::duration<double>(m_lastYield - start).count();
     ++yields;
   }
+  bool HandedOver() const override { return m_loop.HandedOver(); }
 
  private:
   static double WorkSeconds() {

@@ -50,6 +50,7 @@ class NoShell : public platform::Shell {
 class NoEventLoop : public platform::EventLoop {
  public:
   void Yield() override {}
+  bool HandedOver() const override { return false; }
 };
 
 class RowList : public platform::FileListControl {

@@ -8,6 +8,11 @@ class EventLoop {
  public:
   virtual ~EventLoop() = default;
   virtual void Yield() = 0;
+
+  // Whether the last Yield handed control over, so that other handlers may
+  // have run and moved files or folders the caller holds. A loop that cannot
+  // tell answers true.
+  virtual bool HandedOver() const { return true; }
 };
 
 }  // namespace tessaline::platform

@@ -67,6 +67,11 @@ class FolderProbe {
   virtual ~FolderProbe() = default;
   virtual int Attributes(const std::string& path) = 0;
   virtual FolderInfo GetFolder(const std::string& path) = 0;
+
+  // The caller has handed control away (a yield) and takes it back: the
+  // folders may have been moved meanwhile, so the next look makes sure that
+  // what the probe holds is still where its path says.
+  virtual void Resume() {}
 };
 
 // Looks at paths and lists folders. Paths are UTF-8 (on Linux, the bytes of

@@ -18,8 +18,9 @@ namespace tessaline::scan {
 // "/", and every entry appended does. A sub-folder that is the same folder as
 // one it lies in is left out. A sub-folder reached through a symbolic link is
 // walked only when it really lies inside the tree of the listed folder it was
-// found under and this walk has not taken in that folder already; any other
-// linked folder is left out, as if the listing had not found it. Reports its
+// found under, and this walk neither has taken in that folder already nor
+// reaches it by its own name, even later; any other linked folder is left
+// out, as if the listing had not found it. Reports its
 // own failures (location "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ").
 void GetSubDirectories2016(platform::Services& services, std::vector<std::string>& folders,
                            bool recurse);

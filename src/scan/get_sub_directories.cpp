@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,26 +41,28 @@ bool LiesInside(const std::string& location, const std::string& top) {
   return location.starts_with(prefix);
 }
 
-using IdentitySet = std::set<std::pair<std::uint64_t, std::uint64_t>>;
+using IdentityKey = std::pair<std::uint64_t, std::uint64_t>;
+using IdentitySet = std::set<IdentityKey>;
 
-std::pair<std::uint64_t, std::uint64_t> Key(const platform::FolderIdentity& identity) {
+IdentityKey Key(const platform::FolderIdentity& identity) {
   return {identity.device, identity.inode};
 }
 
-// A folder list, and for each entry the opened folder it was found in (kNone
-// for the entries a caller seeded). The caller's own list has no such record.
+// A folder list, and for each entry the record of how the walk took it in
+// (kNone for the entries a caller seeded). The caller's own list has no such
+// record.
 struct FolderList {
   std::vector<std::string>& paths;
-  std::vector<std::size_t>* foundIn;
+  std::vector<std::size_t>* taken;
 
-  std::size_t FoundIn(std::size_t i) const { return foundIn ? (*foundIn)[i] : kNone; }
-  void Append(std::string path, std::size_t parent) {
+  std::size_t Taken(std::size_t i) const { return taken ? (*taken)[i] : kNone; }
+  void Append(std::string path, std::size_t record) {
     paths.push_back(std::move(path));
-    if (foundIn) foundIn->push_back(parent);
+    if (taken) taken->push_back(record);
   }
   void Erase(std::size_t i) {
     paths.erase(paths.begin() + static_cast<std::ptrdiff_t>(i));
-    if (foundIn) foundIn->erase(foundIn->begin() + static_cast<std::ptrdiff_t>(i));
+    if (taken) taken->erase(taken->begin() + static_cast<std::ptrdiff_t>(i));
   }
 };
 
@@ -67,6 +70,12 @@ struct FolderList {
 // which folders the walk has opened and taken in, so that links cannot lead
 // it in circles, out of the tree it was asked to walk, or through one folder
 // twice; every test of a folder still reads the disk afresh.
+//
+// A link may be met before the folder it leads to is met by its own name,
+// one level up or in a cousin's listing. The walk then takes the link in,
+// and withdraws it, with all found below it, once the folder turns up under
+// its own name: a folder is listed under its real path wherever the walk
+// reaches that path, and under a link's only where it does not.
 class Walker {
  public:
   explicit Walker(platform::Services& services) : m_services(services) {}
@@ -79,16 +88,27 @@ class Walker {
     platform::FolderIdentity identity;
     std::size_t parent;  // the opened folder it was found in, or kNone
     std::size_t seed;    // the seeded folder whose tree it is part of
+    std::size_t taken;   // the record it was taken in by, or kNone for a seed
+  };
+  struct Taken {
+    std::size_t foundIn;  // the opened folder whose listing gave it
+    bool withdrawn = false;
   };
 
   std::size_t Open(const std::string& path, const platform::FolderIdentity& identity,
-                   std::size_t parent);
-  void ListEntry(const std::string& entry, std::size_t foundIn, FolderList& found);
+                   std::size_t taken);
+  void ListEntry(const std::string& entry, std::size_t taken, FolderList& found);
   void TakeSubFolders(const std::string& entry, std::size_t self,
                       const std::vector<platform::SubFolder>& subs, FolderList& found);
   bool LeadsBack(std::size_t node, const platform::FolderIdentity& identity) const;
   bool MayFollowLink(const std::string& path, const platform::FolderIdentity& identity,
                      std::size_t self, const IdentitySet& realHere);
+  bool MayTakeByName(const std::string& path, const platform::FolderIdentity& identity);
+  bool WillBeListed(const std::string& path);
+  bool IsTaken(const platform::FolderIdentity& identity) const;
+  void NoteTaken(const platform::FolderIdentity& identity, std::size_t record);
+  bool Withdrawn(std::size_t record) const;
+  void Yield();
 
   platform::Services& m_services;
   std::unique_ptr<platform::FolderProbe> m_probe;
@@ -96,9 +116,13 @@ class Walker {
   // folder just contributes what it gave before the trouble.
   platform::Steps m_listing = platform::Steps::Untrapped();
   std::vector<Opened> m_opened;
+  std::vector<Taken> m_records;
   std::vector<std::optional<std::string>> m_seedLocation;  // by opened seed
-  IdentitySet m_taken;                                     // every folder seeded or taken in
-  IdentitySet m_linked;                                    // the folders taken in through a link
+  // Every folder seeded or taken in, and the folders taken in through a
+  // link, each with the record that took it in (kNone for a seed).
+  std::map<IdentityKey, std::size_t> m_taken;
+  std::map<IdentityKey, std::size_t> m_linked;
+  bool m_anyWithdrawn = false;
 };
 
 void Walker::Walk(FolderList folders, bool recurse) {
@@ -109,23 +133,24 @@ void Walker::Walk(FolderList folders, bool recurse) {
     if (!m_probe) m_probe = m_services.files.ProbeFolders();
   });
   std::vector<std::string> found;
-  std::vector<std::size_t> foundIn;
+  std::vector<std::size_t> foundTaken;
   steps.Do(104, [&] {
     found.clear();
-    foundIn.clear();
+    foundTaken.clear();
   });
-  FolderList foundFolders{found, &foundIn};
+  FolderList foundFolders{found, &foundTaken};
 
   // Entries the second pass appends come after `end` and are not visited.
   std::size_t end = folders.paths.size();
   std::size_t next = 0;
   while (steps.Test(106, [&] { return next < end; })) {
     const std::size_t position = next++;
+    if (Withdrawn(folders.Taken(position))) continue;
     const std::string entry = folders.paths[position];
     if (!steps.Test(108, [&] { return IsFolder(*m_probe, entry); })) continue;
     if (!steps.Test(110, [&] { return entry.size() < platform::kMaxPathLength; })) continue;
     try {
-      ListEntry(entry, folders.FoundIn(position), foundFolders);
+      ListEntry(entry, folders.Taken(position), foundFolders);
     } catch (const platform::Failure& failure) {
       // [140] Catching it clears the failure; the folder is left out either
       // way, and a folder that may not be read, or is gone, leaves the list.
@@ -147,22 +172,23 @@ void Walker::Walk(FolderList folders, bool recurse) {
   }
 
   for (std::size_t i = 0; steps.Test(152, [&] { return i < found.size(); }); ++i) {
+    if (Withdrawn(foundTaken[i])) continue;
     const std::string& folder = found[i];
     if (!steps.Test(154, [&] { return IsFolder(*m_probe, folder); })) continue;
-    steps.Do(156, [&] { m_services.eventLoop.Yield(); });
+    steps.Do(156, [&] { Yield(); });
     if (!steps.Test(158, [&] { return PassesFolderTest(m_probe->GetFolder(folder)); })) continue;
-    steps.Do(160, [&] { folders.Append(folder, foundIn[i]); });
+    steps.Do(160, [&] { folders.Append(folder, foundTaken[i]); });
   }
 }
 
 // Steps 112 to 134 for one entry of the first pass. A listing that fails
 // part-way still hands on the sub-folders it gave, then the failure.
-void Walker::ListEntry(const std::string& entry, std::size_t foundIn, FolderList& found) {
+void Walker::ListEntry(const std::string& entry, std::size_t taken, FolderList& found) {
   platform::FolderInfo info;
   m_listing.Do(112, [&] { info = m_probe->GetFolder(entry); });
-  m_listing.Do(114, [&] { m_services.eventLoop.Yield(); });
+  m_listing.Do(114, [&] { Yield(); });
   if (!m_listing.Test(116, [&] { return PassesFolderTest(info); })) return;
-  const std::size_t self = Open(entry, info.identity, foundIn);
+  const std::size_t self = Open(entry, info.identity, taken);
 
   std::vector<platform::SubFolder> subs;
   std::optional<platform::Failure> failure;
@@ -179,15 +205,16 @@ void Walker::ListEntry(const std::string& entry, std::size_t foundIn, FolderList
 }
 
 std::size_t Walker::Open(const std::string& path, const platform::FolderIdentity& identity,
-                         std::size_t parent) {
+                         std::size_t taken) {
   const std::size_t self = m_opened.size();
-  if (parent != kNone) {
-    m_opened.push_back({identity, parent, m_opened[parent].seed});
+  if (taken != kNone) {
+    const std::size_t parent = m_records[taken].foundIn;
+    m_opened.push_back({identity, parent, m_opened[parent].seed, taken});
     return self;
   }
-  m_opened.push_back({identity, kNone, self});
+  m_opened.push_back({identity, kNone, self, kNone});
   m_seedLocation.resize(m_opened.size());
-  m_taken.insert(Key(identity));
+  m_taken.insert_or_assign(Key(identity), kNone);
   try {
     m_seedLocation[self] = m_services.files.RealLocation(path);
   } catch (const platform::Failure&) {
@@ -208,7 +235,7 @@ void Walker::TakeSubFolders(const std::string& entry, std::size_t self,
   }
   for (const std::size_t i : NameOrder(names)) {
     const platform::SubFolder& sub = subs[i];
-    m_listing.Do(120, [&] { m_services.eventLoop.Yield(); });
+    m_listing.Do(120, [&] { Yield(); });
     const std::string& name = sub.name;  // [122]
     if (!m_listing.Test(124, [&] { return name.size() < platform::kMaxPathLength; })) continue;
     if (!m_listing.Test(126, [&] { return !HasUnsafeChars(name); })) continue;
@@ -224,18 +251,18 @@ void Walker::TakeSubFolders(const std::string& entry, std::size_t self,
       path += name;
       path += platform::kPathSeparator;
     });
-    // A folder already taken in through a link is not walked again by its
-    // own name; a link is walked only where the walk would not otherwise go.
     if (!m_listing.Test(130, [&] {
           return sub.link ? MayFollowLink(path, sub.identity, self, realHere)
-                          : !m_linked.contains(Key(sub.identity));
+                          : MayTakeByName(path, sub.identity);
         })) {
       continue;
     }
     m_listing.Do(134, [&] {
-      found.Append(std::move(path), self);
-      m_taken.insert(Key(sub.identity));
-      if (sub.link) m_linked.insert(Key(sub.identity));
+      const std::size_t record = m_records.size();
+      m_records.push_back({self});
+      found.Append(std::move(path), record);
+      NoteTaken(sub.identity, record);
+      if (sub.link) m_linked.insert_or_assign(Key(sub.identity), record);
     });
   }
 }
@@ -254,7 +281,7 @@ bool Walker::LeadsBack(std::size_t node, const platform::FolderIdentity& identit
 // taken in, nor is about to take in from the same listing.
 bool Walker::MayFollowLink(const std::string& path, const platform::FolderIdentity& identity,
                            std::size_t self, const IdentitySet& realHere) {
-  if (m_taken.contains(Key(identity)) || realHere.contains(Key(identity))) return false;
+  if (IsTaken(identity) || realHere.contains(Key(identity))) return false;
   const std::optional<std::string>& top = m_seedLocation[m_opened[self].seed];
   if (!top) return false;
   try {
@@ -262,6 +289,57 @@ bool Walker::MayFollowLink(const std::string& path, const platform::FolderIdenti
   } catch (const platform::Failure&) {
     return false;
   }
+}
+
+// Whatever ran meanwhile may have moved folders the probe holds.
+void Walker::Yield() {
+  m_services.eventLoop.Yield();
+  if (m_probe && m_services.eventLoop.HandedOver()) m_probe->Resume();
+}
+
+// A folder met by its own name after a link led the walk to it is taken in
+// by that name, and the link's copy withdrawn, when the walk is going to
+// list it here; otherwise the link's copy stands.
+bool Walker::MayTakeByName(const std::string& path, const platform::FolderIdentity& identity) {
+  const auto linked = m_linked.find(Key(identity));
+  if (linked == m_linked.end() || Withdrawn(linked->second)) return true;
+  if (!WillBeListed(path)) return false;
+  m_records[linked->second].withdrawn = true;
+  m_anyWithdrawn = true;
+  m_linked.erase(linked);
+  return true;
+}
+
+bool Walker::WillBeListed(const std::string& path) {
+  if (path.size() >= platform::kMaxPathLength) return false;
+  try {
+    return PassesFolderTest(m_probe->GetFolder(path));
+  } catch (const platform::Failure&) {
+    return false;
+  }
+}
+
+bool Walker::IsTaken(const platform::FolderIdentity& identity) const {
+  const auto taken = m_taken.find(Key(identity));
+  return taken != m_taken.end() && !Withdrawn(taken->second);
+}
+
+// What a withdrawn copy took in does not count as taken: the folder may be
+// met again by its real path, or through another link.
+void Walker::NoteTaken(const platform::FolderIdentity& identity, std::size_t record) {
+  const auto [taken, added] = m_taken.try_emplace(Key(identity), record);
+  if (!added && Withdrawn(taken->second)) taken->second = record;
+}
+
+// Whether the record, or any record on the way from the seed down to it,
+// was withdrawn.
+bool Walker::Withdrawn(std::size_t record) const {
+  if (!m_anyWithdrawn) return false;
+  while (record != kNone) {
+    if (m_records[record].withdrawn) return true;
+    record = m_opened[m_records[record].foundIn].taken;
+  }
+  return false;
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <cwctype>
 #include <numeric>
 
+#include "platform/case_fold.h"
 #include "platform/narrow_code.h"
 
 namespace tessaline::scan {
@@ -17,31 +17,14 @@ namespace {
 // nanoseconds, so the cheap yield's clock reading is hardly felt.
 constexpr std::size_t kComparisonsPerYield = 1024;
 
-char32_t FoldedCode(char32_t code) {
-  if (code < 0x80) return code >= U'A' && code <= U'Z' ? code + (U'a' - U'A') : code;
-  return static_cast<char32_t>(std::towlower(static_cast<std::wint_t>(code)));
-}
-
 std::u32string FoldedKey(std::string_view name) {
   std::u32string key;
   key.reserve(name.size());
-  std::size_t pos = 0;
-  while (pos < name.size()) key += FoldedCode(platform::NextNarrowCode(name, pos));
+  platform::AppendCaseFolded(key, name);
   return key;
 }
 
 bool IsAscii(std::string_view name) { return platform::AsciiStartLength(name) == name.size(); }
-
-// A-Z lowered in eight bytes of ASCII at once: a byte gets 0x20 added where
-// it is at least 'A' and at most 'Z'. No byte is above 0x7F, so no sum
-// carries into its neighbour.
-std::uint64_t LoweredAscii(std::uint64_t word) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t atLeastA = word + kOnes * (0x80 - 'A');
-  const std::uint64_t aboveZ = word + kOnes * (0x7F - 'Z');
-  return word | ((atLeastA & ~aboveZ & kHighBits) >> 2);
-}
 
 // Eight bytes from `bytes`, zeros past its end, as a number that orders as
 // the bytes do.
@@ -74,18 +57,13 @@ std::vector<std::size_t> Order(const Names& names, platform::EventLoop* eventLoo
   if (std::all_of(names.begin(), names.end(), [](const auto& n) { return IsAscii(n); })) {
     std::vector<std::size_t> starts(names.size() + 1, 0);
     for (std::size_t i = 0; i < names.size(); ++i) starts[i + 1] = starts[i] + name(i).size();
-    // The names side by side, then lowered in one sweep, eight bytes a step;
-    // the padding lets the last step read a whole word.
-    std::string folded(starts.back() + 8, '\0');
+    std::string folded;
+    folded.reserve(starts.back());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (!name(i).empty()) std::memcpy(folded.data() + starts[i], name(i).data(), name(i).size());
+      for (const char c : name(i)) {
+        folded += static_cast<char>(platform::FoldedCase(static_cast<unsigned char>(c)));
+      }
       if (eventLoop) eventLoop->Yield();
-    }
-    for (std::size_t at = 0; at < starts.back(); at += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, folded.data() + at, 8);
-      word = LoweredAscii(word);
-      std::memcpy(folded.data() + at, &word, 8);
     }
     const auto key = [&](std::size_t i) {
       return std::string_view(folded).substr(starts[i], starts[i + 1] - starts[i]);

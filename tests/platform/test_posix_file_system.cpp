@@ -471,6 +471,25 @@ class TestPosixFileSystem : public QObject {
     QCOMPARE(probe->Attributes(At("changing/inner")), kArchive);
   }
 
+  // A held folder follows its handle when a parent of it is renamed. Once
+  // the caller resumes, the probe looks by path again: the old path leads
+  // nowhere, and then to the folder put in its place.
+  void probeLetsGoOfAFolderMovedWhileItWasAway() {
+    MakeFolder("away");
+    MakeFolder("away/held");
+    MakeFolder("away/held/inner");
+    const std::unique_ptr<platform::FolderProbe> probe = m_files.ProbeFolders();
+    QCOMPARE(probe->Attributes(At("away/held/inner")), kDir);
+    QCOMPARE(::rename(At("away").c_str(), At("gone").c_str()), 0);
+    probe->Resume();
+    QVERIFY_THROWS_EXCEPTION(platform::Failure, probe->Attributes(At("away/held/inner")));
+    MakeFolder("away");
+    MakeFolder("away/held");
+    MakeFile("away/held/inner");
+    probe->Resume();
+    QCOMPARE(probe->Attributes(At("away/held/inner")), kArchive);
+  }
+
   // While held, a folder is read once and later listings of it answer from
   // that reading, its path spelt with or without the separator; a rename
   // forgets every reading, and so does the last release. Renames in a held

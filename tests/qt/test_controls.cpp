@@ -54,15 +54,18 @@ class TestControls : public QObject {
     timer.start(0);
     loop.Yield();
     QCOMPARE(runs, 1);
+    QVERIFY(loop.HandedOver());
 
     timer.start(0);
     g_now += microseconds(999);
     loop.Yield();
     QCOMPARE(runs, 1);
+    QVERIFY(!loop.HandedOver());
 
     g_now += microseconds(1);
     loop.Yield();
     QCOMPARE(runs, 2);
+    QVERIFY(loop.HandedOver());
   }
 
   void windowPointerCoversEveryControlUnlessDefault() {

@@ -321,10 +321,16 @@ class TestFolderWalk : public QObject {
     QTest::newRow("outside/left-out") << QStringLiteral("outside") << Folders{"/r/", "/r/real/"};
     QTest::newRow("beside-its-target/real-name-kept")
         << QStringLiteral("beside") << Folders{"/r/", "/r/release-3/", "/r/release-3/bin/"};
-    // The link is met before the folder's own name: the folder is walked
-    // through the link, and not again.
-    QTest::newRow("elsewhere-in-the-tree/once")
-        << QStringLiteral("cousin") << Folders{"/r/", "/r/a/", "/r/b/", "/r/a/shortcut/"};
+    // The link is met before the folder's own name: the folder is walked by
+    // its own name, and not through the link.
+    QTest::newRow("elsewhere-in-the-tree/real-name-kept")
+        << QStringLiteral("cousin")
+        << Folders{"/r/", "/r/a/", "/r/b/", "/r/b/deep/", "/r/b/deep/inner/"};
+    // A level above the folder, the link is taken in and walked before the
+    // folder turns up; all it brought in gives way to the real names.
+    QTest::newRow("a-level-above/real-name-kept")
+        << QStringLiteral("above")
+        << Folders{"/r/", "/r/b/", "/r/b/c/", "/r/b/c/deep/", "/r/b/c/deep/inner/"};
     // The walk does not go into the hidden system folder, so the folder
     // inside it is reached only through the link.
     QTest::newRow("inside-where-the-walk-does-not-go/walked")
@@ -348,8 +354,11 @@ class TestFolderWalk : public QObject {
       files.AddFolderLink("/r/current", "/r/release-3");
     } else if (tree == QStringLiteral("cousin")) {
       files.AddFolder("/r/a");
-      files.AddFolder("/r/b/deep");
+      files.AddFolder("/r/b/deep/inner");
       files.AddFolderLink("/r/a/shortcut", "/r/b/deep");
+    } else if (tree == QStringLiteral("above")) {
+      files.AddFolder("/r/b/c/deep/inner");
+      files.AddFolderLink("/r/shortcut", "/r/b/c/deep");
     } else if (tree == QStringLiteral("unreached")) {
       files.AddFolder("/r/system/data");
       files.SetAttributes("/r/system",

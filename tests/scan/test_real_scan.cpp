@@ -114,6 +114,8 @@ class TestRealScan : public QObject {
   }
 
   void init() {
+    m_fake.eventLoop.yields = 0;
+    m_fake.eventLoop.onYield = nullptr;
     m_fake.list.rows.clear();
     m_fake.dialogs.messages.clear();
     m_fake.settings.values.clear();
@@ -164,6 +166,75 @@ class TestRealScan : public QObject {
     QCOMPARE(m_fake.list.rows, expected);
     QVERIFY(m_fake.dialogs.messages.empty());
     QCOMPARE(m_fake.pointer.value, platform::kPointerDefault);
+  }
+
+  // linked
+  // |- a/      shortcut -> ../b/deep   (met in a cousin's listing first)
+  // |- b/      c/far/z.txt, deep/x.txt, deep/inner/y.txt
+  // `- jump -> b/c/far                 (met two levels above its folder)
+  // Each folder is walked and listed under its own path; the links' copies
+  // are left out.
+  void linkMetBeforeItsFolderGivesWayToTheRealPath() {
+    MakeFolder("linked");
+    MakeFolder("linked/a");
+    MakeFolder("linked/b");
+    MakeFolder("linked/b/c");
+    MakeFolder("linked/b/c/far");
+    MakeFile("linked/b/c/far/z.txt");
+    MakeFolder("linked/b/deep");
+    MakeFile("linked/b/deep/x.txt");
+    MakeFolder("linked/b/deep/inner");
+    MakeFile("linked/b/deep/inner/y.txt");
+    MakeLink("linked/a/shortcut", "../b/deep");
+    MakeLink("linked/jump", "b/c/far");
+
+    std::vector<std::string> folders{At("linked/")};
+    scan::GetSubDirectories2016(m_services, folders, true);
+    QCOMPARE(folders,
+             (std::vector<std::string>{At("linked/"), At("linked/a/"), At("linked/b/"),
+                                       At("linked/b/c/"), At("linked/b/deep/"),
+                                       At("linked/b/c/far/"), At("linked/b/deep/inner/")}));
+
+    m_fake.dialogs.inputResults.push_back("txt");
+    m_fake.dialogs.browseResults.push_back(At("linked"));
+    scan::AddAllFilesInFolder(m_services);
+    QCOMPARE(m_fake.list.rows, (Rows{At("linked/b/deep/x.txt"), At("linked/b/c/far/z.txt"),
+                                     At("linked/b/deep/inner/y.txt")}));
+    QVERIFY(m_fake.dialogs.messages.empty());
+  }
+
+  // moving/outer/top/a/b/c, walked from top. The walk looks at folders
+  // from one it holds open, and "outer" moves away during a yield: from
+  // then on no test may find anything at the old paths, so the walk gives
+  // back the seed alone, whichever yield the move comes at after the seed
+  // was listed and before the walk takes in what it found below it.
+  void ancestorMovedDuringAYieldIsSeenMoved() {
+    for (const char* folder : {"moving", "moving/outer", "moving/outer/top", "moving/outer/top/a",
+                               "moving/outer/top/a/b", "moving/outer/top/a/b/c"}) {
+      MakeFolder(folder);
+    }
+    const std::string seed = At("moving/outer/top/");
+    std::vector<std::string> folders{seed};
+    scan::GetSubDirectories2016(m_services, folders, true);
+    QCOMPARE(folders.size(), std::size_t{4});
+    const std::size_t yields = m_fake.eventLoop.yields;
+    // The seed's own listing yields twice: for itself and its sub-folder;
+    // the last pass yields once for each folder it takes in.
+    const std::size_t firstAfterSeed = 3;
+    const std::size_t lastBeforeTakingIn = yields - (folders.size() - 1);
+
+    for (std::size_t at = firstAfterSeed; at <= lastBeforeTakingIn; ++at) {
+      m_fake.eventLoop.yields = 0;
+      m_fake.eventLoop.onYield = [&](std::size_t yield) {
+        if (yield == at)
+          QCOMPARE(::rename(At("moving/outer").c_str(), At("moving/moved").c_str()), 0);
+      };
+      folders = {seed};
+      scan::GetSubDirectories2016(m_services, folders, true);
+      QCOMPARE(::rename(At("moving/moved").c_str(), At("moving/outer").c_str()), 0);
+      QVERIFY2(folders == std::vector<std::string>{seed},
+               qPrintable(QStringLiteral("moved at yield %1").arg(at)));
+    }
   }
 
   // Twenty-two folders, each linking twice to the next: followed blindly the

@@ -57,7 +57,9 @@ FolderInfo FolderFacts(int dirFd, const std::string& name, const PathState& stat
 // held folder moves down when the looks have gone further, and is opened
 // afresh by path only when a look lies outside it. Every look the held folder
 // cannot serve goes by path, so answers and failures are those of the
-// path-based calls.
+// path-based calls. A handle follows its folder when the folder or one of
+// its parents is renamed, so after a pause the held folder is first checked
+// to be still the one at its path, and let go when it is not.
 class PosixFolderProbe : public FolderProbe {
  public:
   explicit PosixFolderProbe(PosixFileSystem& files) : m_files(files) {}
@@ -67,6 +69,8 @@ class PosixFolderProbe : public FolderProbe {
   int Attributes(const std::string& path) override {
     return AttributeWord(LastName(path), m_files.StateOf(path, [&] { return Look(path); }));
   }
+
+  void Resume() override { m_check = true; }
 
   FolderInfo GetFolder(const std::string& path) override {
     const PathState state = m_files.StateOf(path, [&] { return Look(path); });
@@ -98,6 +102,10 @@ class PosixFolderProbe : public FolderProbe {
     const std::string_view parent = slash == 0 ? std::string_view("/") : own.substr(0, slash);
 
     way = name;
+    if (m_check) {
+      m_check = false;
+      if (m_fd && !StillAtItsPath()) m_fd.Reset();
+    }
     if (m_fd && parent == m_folder) return m_fd.Get();
     const std::string prefix = m_folder == "/" ? m_folder : m_folder + "/";
     if (m_fd && parent.size() > prefix.size() && parent.starts_with(prefix)) {
@@ -123,9 +131,17 @@ class PosixFolderProbe : public FolderProbe {
     return true;
   }
 
+  bool StillAtItsPath() const {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(m_fd.Get(), &held) == 0 && ::stat(m_folder.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  }
+
   PosixFileSystem& m_files;
   UniqueFd m_fd;
   std::string m_folder;
+  bool m_check = false;
 };
 
 bool PosixFileSystem::IsExistingFile(const std::string& path) {

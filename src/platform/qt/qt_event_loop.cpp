@@ -5,7 +5,8 @@
 namespace tessaline::platform::qt {
 
 void QtEventLoop::Yield() {
-  if (m_now() < m_nextHandOver) return;
+  m_handedOver = m_now() >= m_nextHandOver;
+  if (!m_handedOver) return;
   QCoreApplication::processEvents();
   // Counted from the end of the pass: a pass that ran a long handler (a
   // dialog, another command) is not followed straight away by another.

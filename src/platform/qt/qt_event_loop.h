@@ -21,10 +21,12 @@ class QtEventLoop : public EventLoop {
   explicit QtEventLoop(Now now = &Clock::now) : m_now(now) {}
 
   void Yield() override;
+  bool HandedOver() const override { return m_handedOver; }
 
  private:
   Now m_now;
   Clock::time_point m_nextHandOver{};
+  bool m_handedOver = false;
 };
 
 }  // namespace tessaline::platform::qt
