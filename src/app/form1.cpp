@@ -11,6 +11,7 @@
 
 #include "app/application_icon.h"
 #include "app/application_title.h"
+#include "app/exact_bar_dialogs.h"
 #include "app/layout.h"
 #include "app/visual_theme.h"
 #include "filelist/add_files_command.h"
@@ -152,7 +153,8 @@ void Form1::BuildControls() {
 
 void Form1::BuildServices() {
   if (m_options.dialogOwner) m_options.dialogOwner(*this);
-  platform::Dialogs& dialogs = *m_options.dialogs;
+  m_dialogs = std::make_unique<ExactBarDialogs>(*m_options.dialogs, *m_progressBar1);
+  platform::Dialogs& dialogs = *m_dialogs;
   m_errorReport = std::make_unique<platform::ErrorReport>(dialogs, m_options.supportAddress);
 
   // Renames go through the journal, which records them only during a run.

@@ -97,6 +97,7 @@ class Form1 : public QWidget {
   void CenterOnScreen();
 
   Form1Options m_options;
+  std::unique_ptr<platform::Dialogs> m_dialogs;
   std::unique_ptr<platform::ErrorReport> m_errorReport;
   std::unique_ptr<journal::JournalingFileSystem> m_journaling;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;
