@@ -66,6 +66,10 @@ void EndProcessNow() {
 
 Form1::Form1(Form1Options options) : m_options(std::move(options)) {
   if (!m_options.endProcess) m_options.endProcess = EndProcessNow;
+  // A report stands modal over the window and Qt would drop the close
+  // request meanwhile; the journal makes ending in the middle of a run safe.
+  m_closeRequest =
+      std::make_unique<platform::qt::WindowCloseRequest>(*this, [this] { m_options.endProcess(); });
   BuildControls();
   BuildServices();
   m_renameRun = std::make_unique<rename::RenameRun>(*m_services);
