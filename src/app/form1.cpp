@@ -11,6 +11,7 @@
 
 #include "app/application_icon.h"
 #include "app/application_title.h"
+#include "app/exact_bar_dialogs.h"
 #include "app/layout.h"
 #include "app/visual_theme.h"
 #include "filelist/add_files_command.h"
@@ -65,6 +66,10 @@ void EndProcessNow() {
 
 Form1::Form1(Form1Options options) : m_options(std::move(options)) {
   if (!m_options.endProcess) m_options.endProcess = EndProcessNow;
+  // A report stands modal over the window and Qt would drop the close
+  // request meanwhile; the journal makes ending in the middle of a run safe.
+  m_closeRequest =
+      std::make_unique<platform::qt::WindowCloseRequest>(*this, [this] { m_options.endProcess(); });
   BuildControls();
   BuildServices();
   m_renameRun = std::make_unique<rename::RenameRun>(*m_services);
@@ -152,7 +157,8 @@ void Form1::BuildControls() {
 
 void Form1::BuildServices() {
   if (m_options.dialogOwner) m_options.dialogOwner(*this);
-  platform::Dialogs& dialogs = *m_options.dialogs;
+  m_dialogs = std::make_unique<ExactBarDialogs>(*m_options.dialogs, *m_progressBar1);
+  platform::Dialogs& dialogs = *m_dialogs;
   m_errorReport = std::make_unique<platform::ErrorReport>(dialogs, m_options.supportAddress);
 
   // Renames go through the journal, which records them only during a run.

@@ -13,6 +13,7 @@
 #include "platform/qt/file_list_view.h"
 #include "platform/qt/progress_bar_control.h"
 #include "platform/qt/text_box_control.h"
+#include "platform/qt/window_close_request.h"
 #include "platform/qt/window_pointer_control.h"
 #include "platform/services.h"
 
@@ -97,6 +98,8 @@ class Form1 : public QWidget {
   void CenterOnScreen();
 
   Form1Options m_options;
+  std::unique_ptr<platform::qt::WindowCloseRequest> m_closeRequest;
+  std::unique_ptr<platform::Dialogs> m_dialogs;
   std::unique_ptr<platform::ErrorReport> m_errorReport;
   std::unique_ptr<journal::JournalingFileSystem> m_journaling;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;

@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,8 +68,12 @@ class TestFileListView : public QObject {
     view.AddRow("/5");
     view.RemoveRow(4);  // not yet shown: removed without the view noticing
     QCOMPARE(view.RowCount(), std::size_t{3});
-    QTest::qWait(50);
+    // The next row shown is the one added after it, and nothing in its place.
+    view.AddRow("/6");
     QCOMPARE(view.Model().rowCount(), 3);
+    QTRY_COMPARE(view.verticalHeader()->count(), 4);
+    QCOMPARE(view.Model().rowCount(), 4);
+    QCOMPARE(view.Model().index(3, 0).data().toString(), QStringLiteral("/6"));
 
     QCOMPARE(view.RowText(0), std::string());
     QCOMPARE(view.RowText(99), std::string());

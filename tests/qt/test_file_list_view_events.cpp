@@ -308,6 +308,34 @@ class TestFileListViewEvents : public QObject {
     QVERIFY(view->HitTest(5, 3) > 1);
   }
 
+  // Home and End go to the first and the last row, with or without Ctrl,
+  // select it and bring it into sight.
+  void homeAndEndGoToTheFirstAndTheLastRow_data() {
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("keys/plain") << Qt::KeyboardModifiers();
+    QTest::newRow("keys/ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
+  }
+  void homeAndEndGoToTheFirstAndTheLastRow() {
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    auto view = MakeView(40);
+    QVERIFY(view);
+    view->setFocus();
+    view->SelectRow(20);
+    const auto inSight = [&](int row) {
+      return view->viewport()->rect().contains(view->visualRect(view->Model().index(row - 1, 0)));
+    };
+    QVERIFY(!inSight(40));
+
+    QTest::keyClick(view.get(), Qt::Key_End, modifiers);
+    QCOMPARE(view->SelectedRow(), std::size_t{40});
+    QVERIFY(inSight(40));
+    QVERIFY(!inSight(1));
+
+    QTest::keyClick(view.get(), Qt::Key_Home, modifiers);
+    QCOMPARE(view->SelectedRow(), std::size_t{1});
+    QVERIFY(inSight(1));
+  }
+
   void deleteAndDoubleClickAreHeard() {
     auto view = MakeView(3);
     QVERIFY(view);

@@ -172,4 +172,28 @@ wait_for 10 stored_extension_is csvx ||
 wmctrl -i -c "$window"
 wait "$app_pid" || fail "program exited with status $?"
 app_pid=
+# A run that meets files that are gone: each one is reported while the run
+# waits, over a bar that names it; closing the main window while a report
+# stands ends the program at once.
+files="$work/files"
+mkdir -p "$files"
+for i in $(seq -w 1 400); do : >"$files/f$i.txt"; done
+"$work/program/tessaline-works" "$files" &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaline Works$' | head -n 1) ||
+  fail "the main window did not appear with the files"
+settle "$window"
+rm "$files"/f2[0-9][0-9].txt
+xdotool mousemove --window "$window" 60 320 click 1
+report=$(timeout 20 xdotool search --sync --onlyvisible --name '^Application Error$' | head -n 1) ||
+  fail "the file that is gone was not reported"
+settle "$report"
+import -window root "$shots/report-over-run.png"
+wmctrl -i -c "$window"
+wait_for 5 not_running || fail "process still runs after the window closed over a report"
+wait "$app_pid" || fail "program exited with status $?"
+app_pid=
+[ -e "$files/f100.csvx" ] && [ -e "$files/f400.txt" ] ||
+  fail "the run did not stop at the report: $(ls "$files" | head -n 3) ..."
+
 echo "real window: all checks passed; screenshots in $shots"

@@ -211,6 +211,13 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+// A table takes Home and End along the current row, which in a list of one
+// column goes nowhere; a list's Home and End go to its first and last row.
+QModelIndex FileListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(action, modifiers);
+}
+
 // The style marks a focused text box by its frame but not a focused list;
 // an empty list would show no sign of the focus at all.
 bool FileListView::event(QEvent* event) {
