@@ -111,11 +111,70 @@ std::string Absolute(const std::string& path) {
   return result.empty() ? "/" : result;
 }
 
+// A command line that cannot be followed: thrown by a step of the reading,
+// caught once, and shown as the usual one-line complaint.
+struct Complaint {
+  std::string text;
+};
+
 CommandLine UsageError(std::string text) {
   CommandLine line;
   line.action = CommandLine::Action::UsageError;
   line.text = std::move(text);
   return line;
+}
+
+CommandLine Printed(CommandLine::Action action, std::string text) {
+  CommandLine line;
+  line.action = action;
+  line.text = std::move(text);
+  return line;
+}
+
+// The program's own options.
+struct ProgramOptions {
+  QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                          QStringLiteral("Show this help and exit.")};
+  QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                             QStringLiteral("Show the version and exit.")};
+  QCommandLineOption to{
+      QStringLiteral("to"),
+      QStringLiteral("Rename without a window: give every file the extension <ext>."),
+      QStringLiteral("ext")};
+  QCommandLineOption dryRun{
+      QStringLiteral("dry-run"),
+      QStringLiteral("With --to: print \"old -> new\" for every file that would change, and "
+                     "change nothing.")};
+  QCommandLineOption filter{
+      QStringLiteral("filter"),
+      QStringLiteral("With --to: in the folders named, take only the files whose extension "
+                     "matches <ext> (wildcards allowed; default *, every file). Files named "
+                     "themselves are always taken."),
+      QStringLiteral("ext"), Text(batch::kEveryExtension)};
+  QCommandLineOption undo{QStringLiteral("undo"), QStringLiteral("Undo the last rename run.")};
+  QCommandLineOption askUndo{QStringLiteral("ask-undo"),
+                             QStringLiteral("Ask, then undo the last rename run.")};
+};
+
+void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) {
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  parser.setApplicationDescription(QStringLiteral(
+      "Changes the extension of many files at once.\n\n"
+      "Without --to, opens the window and adds the files and folders named to its list,\n"
+      "as if they were dropped on it. With --to, renames them without a window: a file\n"
+      "keeps its name up to its last dot and gets the new extension after it (a name\n"
+      "without a dot gets a dot and the extension); no file is ever overwritten.\n"
+      "Exit status: 0 all done, 1 a file failed, 2 the command line was wrong."));
+  for (const QCommandLineOption* option :
+       {&options.help, &options.version, &options.to, &options.dryRun, &options.filter,
+        &options.undo, &options.askUndo}) {
+    parser.addOption(*option);
+  }
+  parser.addPositionalArgument(
+      QStringLiteral("path"),
+      QStringLiteral("Files and folders (or file: URLs). A folder stands for every file of "
+                     "its whole tree, as the window's Add All Files In Folder finds them."),
+      QStringLiteral("[path...]"));
 }
 
 std::string HelpText(const QCommandLineParser& parser) {
@@ -125,109 +184,95 @@ std::string HelpText(const QCommandLineParser& parser) {
   return text.toStdString();
 }
 
-}  // namespace
+std::string VersionText() { return std::string(kProgramName) + ' ' + TESSALINE_VERSION + '\n'; }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  QCommandLineParser parser;
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-  parser.setApplicationDescription(QStringLiteral(
-      "Changes the extension of many files at once.\n\n"
-      "Without --to, opens the window and adds the files and folders named to its list,\n"
-      "as if they were dropped on it. With --to, renames them without a window: a file\n"
-      "keeps its name up to its last dot and gets the new extension after it (a name\n"
-      "without a dot gets a dot and the extension); no file is ever overwritten.\n"
-      "Exit status: 0 all done, 1 a file failed, 2 the command line was wrong."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Show this help and exit."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Show the version and exit."));
-  const QCommandLineOption to(
-      QStringLiteral("to"),
-      QStringLiteral("Rename without a window: give every file the extension <ext>."),
-      QStringLiteral("ext"));
-  const QCommandLineOption dryRun(
-      QStringLiteral("dry-run"),
-      QStringLiteral("With --to: print \"old -> new\" for every file that would change, and "
-                     "change nothing."));
-  const QCommandLineOption filter(
-      QStringLiteral("filter"),
-      QStringLiteral("With --to: in the folders named, take only the files whose extension "
-                     "matches <ext> (wildcards allowed; default *, every file). Files named "
-                     "themselves are always taken."),
-      QStringLiteral("ext"), Text(batch::kEveryExtension));
-  const QCommandLineOption undo(QStringLiteral("undo"),
-                                QStringLiteral("Undo the last rename run."));
-  const QCommandLineOption askUndo(QStringLiteral("ask-undo"),
-                                   QStringLiteral("Ask, then undo the last rename run."));
-  for (const QCommandLineOption* option :
-       {&help, &version, &to, &dryRun, &filter, &undo, &askUndo}) {
-    parser.addOption(*option);
-  }
-  parser.addPositionalArgument(
-      QStringLiteral("path"),
-      QStringLiteral("Files and folders (or file: URLs). A folder stands for every file of "
-                     "its whole tree, as the window's Add All Files In Folder finds them."),
-      QStringLiteral("[path...]"));
-
+QStringList ArgumentTexts(const std::vector<std::string>& arguments) {
   QStringList texts;
   for (const std::string& argument : arguments) texts << FromBytes(argument);
   if (texts.isEmpty()) texts << Text(kProgramName);
-  if (!parser.parse(texts)) return UsageError(ToBytes(parser.errorText()));
+  return texts;
+}
 
-  CommandLine line;
-  if (parser.isSet(help)) {
-    line.action = CommandLine::Action::Help;
-    line.text = HelpText(parser);
-    return line;
-  }
-  if (parser.isSet(version)) {
-    line.action = CommandLine::Action::Version;
-    line.text = std::string(kProgramName) + ' ' + TESSALINE_VERSION + '\n';
-    return line;
-  }
+// A path as given, or the path a file: URL names.
+std::string PathOfArgument(std::string argument) {
+  if (!StartsWithFileScheme(argument)) return argument;
+  const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(argument), QUrl::StrictMode);
+  std::optional<std::string> local = platform::qt::LocalFilePath(url);
+  if (!local) throw Complaint{console::Printable(argument) + ": not a file of this computer"};
+  return std::move(*local);
+}
 
+std::vector<std::string> Paths(const QCommandLineParser& parser) {
   std::vector<std::string> paths;
   for (const QString& positional : parser.positionalArguments()) {
-    std::string path = ToBytes(positional);
-    if (StartsWithFileScheme(path)) {
-      const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(path), QUrl::StrictMode);
-      std::optional<std::string> local = platform::qt::LocalFilePath(url);
-      if (!local) return UsageError(console::Printable(path) + ": not a file of this computer");
-      path = std::move(*local);
-    }
-    paths.push_back(std::move(path));
+    paths.push_back(PathOfArgument(ToBytes(positional)));
   }
+  return paths;
+}
 
-  const bool undoing = parser.isSet(undo) || parser.isSet(askUndo);
-  if (undoing) {
-    if (parser.isSet(undo) && parser.isSet(askUndo)) {
-      return UsageError("--undo and --ask-undo cannot be given together");
-    }
-    if (parser.isSet(to) || parser.isSet(dryRun) || parser.isSet(filter) || !paths.empty()) {
-      return UsageError("--undo and --ask-undo take no other options and no paths");
-    }
-    line.action = parser.isSet(undo) ? CommandLine::Action::Undo : CommandLine::Action::AskUndo;
-    return line;
+CommandLine UndoLine(const QCommandLineParser& parser, const ProgramOptions& options,
+                     const std::vector<std::string>& paths) {
+  if (parser.isSet(options.undo) && parser.isSet(options.askUndo)) {
+    throw Complaint{"--undo and --ask-undo cannot be given together"};
   }
-
-  if (!parser.isSet(to)) {
-    if (parser.isSet(dryRun) || parser.isSet(filter)) {
-      return UsageError("--dry-run and --filter need --to");
-    }
-    for (std::string& path : paths) line.paths.push_back(Absolute(path));
-    return line;
+  if (parser.isSet(options.to) || parser.isSet(options.dryRun) || parser.isSet(options.filter) ||
+      !paths.empty()) {
+    throw Complaint{"--undo and --ask-undo take no other options and no paths"};
   }
+  CommandLine line;
+  line.action =
+      parser.isSet(options.undo) ? CommandLine::Action::Undo : CommandLine::Action::AskUndo;
+  return line;
+}
 
+CommandLine WindowLine(const QCommandLineParser& parser, const ProgramOptions& options,
+                       const std::vector<std::string>& paths) {
+  if (parser.isSet(options.dryRun) || parser.isSet(options.filter)) {
+    throw Complaint{"--dry-run and --filter need --to"};
+  }
+  CommandLine line;
+  for (const std::string& path : paths) line.paths.push_back(Absolute(path));
+  return line;
+}
+
+CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& options,
+                      std::vector<std::string> paths) {
+  CommandLine line;
   line.action = CommandLine::Action::Batch;
-  line.batch.newExtension = ToBytes(parser.value(to));
+  line.batch.newExtension = ToBytes(parser.value(options.to));
   if (line.batch.newExtension.find('/') != std::string::npos) {
-    return UsageError("the new extension may not contain \"/\"");
+    throw Complaint{"the new extension may not contain \"/\""};
   }
-  if (paths.empty()) return UsageError("--to needs at least one file or folder");
-  line.batch.dryRun = parser.isSet(dryRun);
-  line.batch.filter = ToBytes(parser.value(filter));
+  if (paths.empty()) throw Complaint{"--to needs at least one file or folder"};
+  line.batch.dryRun = parser.isSet(options.dryRun);
+  line.batch.filter = ToBytes(parser.value(options.filter));
   line.batch.paths = std::move(paths);
   return line;
+}
+
+CommandLine FollowCommandLine(const std::vector<std::string>& arguments) {
+  const ProgramOptions options;
+  QCommandLineParser parser;
+  DescribeProgram(parser, options);
+  if (!parser.parse(ArgumentTexts(arguments))) throw Complaint{ToBytes(parser.errorText())};
+  if (parser.isSet(options.help)) return Printed(CommandLine::Action::Help, HelpText(parser));
+  if (parser.isSet(options.version)) return Printed(CommandLine::Action::Version, VersionText());
+  std::vector<std::string> paths = Paths(parser);
+  if (parser.isSet(options.undo) || parser.isSet(options.askUndo)) {
+    return UndoLine(parser, options, paths);
+  }
+  if (!parser.isSet(options.to)) return WindowLine(parser, options, paths);
+  return BatchLine(parser, options, std::move(paths));
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  try {
+    return FollowCommandLine(arguments);
+  } catch (const Complaint& complaint) {
+    return UsageError(complaint.text);
+  }
 }
 
 namespace {
