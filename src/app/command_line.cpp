@@ -240,6 +240,8 @@ CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& op
   CommandLine line;
   line.action = CommandLine::Action::Batch;
   line.batch.newExtension = ToBytes(parser.value(options.to));
+  // An empty extension would leave every name ending in a bare dot.
+  if (line.batch.newExtension.empty()) throw Complaint{"--to needs an extension"};
   if (line.batch.newExtension.find('/') != std::string::npos) {
     throw Complaint{"the new extension may not contain \"/\""};
   }

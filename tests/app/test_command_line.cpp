@@ -62,8 +62,8 @@ class TestCommandLine : public QObject {
         << Strings{"--to", "c\xe9", "rel/a.txt", "--dry-run"} << batch << Strings{"rel/a.txt"}
         << std::string("c\xe9") << std::string("*");
     QTest::newRow("batch/filter and url")
-        << Strings{"--filter", "txt", "--to=", "file:///d/x%FF"} << batch << Strings{"/d/x\xff"}
-        << std::string() << std::string("txt");
+        << Strings{"--filter", "txt", "--to=md", "file:///d/x%FF"} << batch << Strings{"/d/x\xff"}
+        << std::string("md") << std::string("txt");
   }
 
   void argumentsBecomeExactPaths() {

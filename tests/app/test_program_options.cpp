@@ -150,6 +150,12 @@ class TestProgramOptions : public QObject {
     QTest::newRow("usage/--to without its value")
         << Strings{"--to"} << 2 << std::string()
         << std::string("tessaline-works: Missing value after '--to'.");
+    QTest::newRow("usage/empty extension")
+        << Strings{"--to", "", "x"} << 2 << std::string()
+        << std::string("tessaline-works: --to needs an extension");
+    QTest::newRow("usage/empty extension after an equals sign")
+        << Strings{"--to=", "x"} << 2 << std::string()
+        << std::string("tessaline-works: --to needs an extension");
     QTest::newRow("usage/slash in the extension")
         << Strings{"--to", "a/b", "x"} << 2 << std::string()
         << std::string("tessaline-works: the new extension may not contain \"/\"");
