@@ -148,8 +148,9 @@ struct ProgramOptions {
   QCommandLineOption filter{
       QStringLiteral("filter"),
       QStringLiteral("With --to: in the folders named, take only the files whose extension "
-                     "matches <ext> (wildcards allowed; default *, every file). Files named "
-                     "themselves are always taken."),
+                     "matches <ext> (with or without its dot; wildcards allowed; default *, every "
+                     "file). Given more than once, a file matching any of them is taken. Files "
+                     "named themselves are always taken."),
       QStringLiteral("ext"), Text(batch::kEveryExtension)};
   QCommandLineOption undo{QStringLiteral("undo"), QStringLiteral("Undo the last rename run.")};
   QCommandLineOption askUndo{QStringLiteral("ask-undo"),
@@ -210,6 +211,17 @@ std::vector<std::string> Paths(const QCommandLineParser& parser) {
   return paths;
 }
 
+// "--filter .txt" is the habit of many: the same filter as "--filter txt".
+std::vector<std::string> Filters(const QStringList& values) {
+  std::vector<std::string> filters;
+  for (const QString& value : values) {
+    std::string filter = ToBytes(value);
+    if (filter.starts_with('.')) filter.erase(0, 1);
+    filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
 CommandLine UndoLine(const QCommandLineParser& parser, const ProgramOptions& options,
                      const std::vector<std::string>& paths) {
   if (parser.isSet(options.undo) && parser.isSet(options.askUndo)) {
@@ -247,7 +259,7 @@ CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& op
   }
   if (paths.empty()) throw Complaint{"--to needs at least one file or folder"};
   line.batch.dryRun = parser.isSet(options.dryRun);
-  line.batch.filter = ToBytes(parser.value(options.filter));
+  line.batch.filters = Filters(parser.values(options.filter));
   line.batch.paths = std::move(paths);
   return line;
 }

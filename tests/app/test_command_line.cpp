@@ -36,34 +36,60 @@ class TestCommandLine : public QObject {
     QTest::addColumn<CommandLine::Action>("action");
     QTest::addColumn<Strings>("paths");
     QTest::addColumn<std::string>("extension");
-    QTest::addColumn<std::string>("filter");
+    QTest::addColumn<Strings>("filters");
     const auto window = CommandLine::Action::Window;
     const auto batch = CommandLine::Action::Batch;
     const std::string here = WorkingFolder();
 
     QTest::newRow("window/nothing")
-        << Strings{} << window << Strings{} << std::string() << std::string("*");
+        << Strings{} << window << Strings{} << std::string() << Strings{"*"};
     QTest::newRow("window/bytes that are not utf-8")
         << Strings{"/d/caf\xe9.txt", "/d/\xed\xa0\x80?.txt"} << window
-        << Strings{"/d/caf\xe9.txt", "/d/\xed\xa0\x80?.txt"} << std::string() << std::string("*");
+        << Strings{"/d/caf\xe9.txt", "/d/\xed\xa0\x80?.txt"} << std::string() << Strings{"*"};
     QTest::newRow("window/relative")
         << Strings{"sub/./a.txt", "."} << window << Strings{here + "/sub/a.txt", here}
-        << std::string() << std::string("*");
+        << std::string() << Strings{"*"};
     QTest::newRow("window/after a double dash")
         << Strings{"--", "--to"} << window << Strings{here + "/--to"} << std::string()
-        << std::string("*");
+        << Strings{"*"};
     QTest::newRow("url/percent-encoded bytes")
         << Strings{"file:///d/caf%E9%0A.txt"} << window << Strings{"/d/caf\xe9\n.txt"}
-        << std::string() << std::string("*");
+        << std::string() << Strings{"*"};
     QTest::newRow("url/localhost and capitals")
         << Strings{"file://localhost/d/a%20b.txt", "FILE:///d/c.txt"} << window
-        << Strings{"/d/a b.txt", "/d/c.txt"} << std::string() << std::string("*");
-    QTest::newRow("batch/as given")
-        << Strings{"--to", "c\xe9", "rel/a.txt", "--dry-run"} << batch << Strings{"rel/a.txt"}
-        << std::string("c\xe9") << std::string("*");
+        << Strings{"/d/a b.txt", "/d/c.txt"} << std::string() << Strings{"*"};
+    QTest::newRow("batch/as given") << Strings{"--to", "c\xe9", "rel/a.txt", "--dry-run"} << batch
+                                    << Strings{"rel/a.txt"} << std::string("c\xe9") << Strings{"*"};
     QTest::newRow("batch/filter and url")
         << Strings{"--filter", "txt", "--to=md", "file:///d/x%FF"} << batch << Strings{"/d/x\xff"}
-        << std::string("md") << std::string("txt");
+        << std::string("md") << Strings{"txt"};
+  }
+
+  // A filter's leading dot is dropped, and every filter given is kept.
+  void filtersAreExtensionsAndAllAreKept_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<Strings>("filters");
+    QTest::newRow("default/every file") << Strings{} << Strings{"*"};
+    QTest::newRow("one/plain") << Strings{"--filter", "txt"} << Strings{"txt"};
+    QTest::newRow("one/leading dot") << Strings{"--filter", ".txt"} << Strings{"txt"};
+    QTest::newRow("one/leading dot after an equals sign")
+        << Strings{"--filter=.JPG"} << Strings{"JPG"};
+    QTest::newRow("one/only the first dot") << Strings{"--filter", "..x"} << Strings{".x"};
+    QTest::newRow("one/wildcard with a dot") << Strings{"--filter", ".t*"} << Strings{"t*"};
+    QTest::newRow("one/dot inside kept") << Strings{"--filter", "tar.gz"} << Strings{"tar.gz"};
+    QTest::newRow("many/in the order given")
+        << Strings{"--filter", "JPG", "--filter", ".jpeg", "--filter=png"}
+        << Strings{"JPG", "jpeg", "png"};
+  }
+
+  void filtersAreExtensionsAndAllAreKept() {
+    QFETCH(Strings, arguments);
+    QFETCH(Strings, filters);
+    arguments.insert(arguments.begin(), {"tessaline-works", "--to", "csv"});
+    arguments.push_back("/d");
+    const CommandLine line = app::ParseCommandLine(arguments);
+    QCOMPARE(line.action, CommandLine::Action::Batch);
+    QCOMPARE(line.batch.filters, filters);
   }
 
   void argumentsBecomeExactPaths() {
@@ -71,7 +97,7 @@ class TestCommandLine : public QObject {
     QFETCH(CommandLine::Action, action);
     QFETCH(Strings, paths);
     QFETCH(std::string, extension);
-    QFETCH(std::string, filter);
+    QFETCH(Strings, filters);
     arguments.insert(arguments.begin(), "tessaline-works");
     const CommandLine line = app::ParseCommandLine(arguments);
     QCOMPARE(line.action, action);
@@ -79,7 +105,7 @@ class TestCommandLine : public QObject {
     if (action == CommandLine::Action::Batch) {
       QCOMPARE(line.batch.paths, paths);
       QCOMPARE(line.batch.newExtension, extension);
-      QCOMPARE(line.batch.filter, filter);
+      QCOMPARE(line.batch.filters, filters);
       QCOMPARE(line.batch.dryRun, arguments.back() == "--dry-run");
     } else {
       QCOMPARE(line.paths, paths);

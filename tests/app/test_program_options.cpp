@@ -232,6 +232,19 @@ class TestProgramOptions : public QObject {
     QCOMPARE(Tree(Top()), before);
   }
 
+  // "--filter .txt" is "--filter txt", and a second filter adds its files.
+  void filtersTakeADotAndAddUp() {
+    MakeFiles();
+    const Result result =
+        Run({"--to", "csv", "--dry-run", "--filter", ".txt", "--filter", "LOG", "tree"},
+            m_data->path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(Lines(result.out),
+             (Strings{"tree/e.txt -> tree/e.csv", "tree/sub/f.TXT -> tree/sub/f.csv",
+                      "tree/sub/g.log -> tree/sub/g.csv", "renamed 3, unchanged 0, failed 0"}));
+    QCOMPARE(result.err, std::string());
+  }
+
   // The run is given relative paths; the undo starts in another folder and
   // still finds every file.
   void aBatchRunIsUndoneFromTheCommandLine() {
