@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QUrl>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -131,6 +132,102 @@ CommandLine Printed(CommandLine::Action action, std::string text) {
   return line;
 }
 
+// The options every Qt program takes, as QApplication reads them from its
+// arguments, with one dash or two. The X11 ones (from "display" on) are read
+// only when the window runs on X11; elsewhere Qt passes them by unread.
+struct QtOption {
+  enum class Value { None, NextWord, NextWordOrJoined };
+  std::string_view name;
+  Value value;
+};
+
+constexpr QtOption kQtOptions[] = {
+    {"platform", QtOption::Value::NextWord},
+    {"platformpluginpath", QtOption::Value::NextWord},
+    {"platformtheme", QtOption::Value::NextWord},
+    {"plugin", QtOption::Value::NextWord},
+    {"qwindowgeometry", QtOption::Value::NextWord},
+    {"qwindowicon", QtOption::Value::NextWord},
+    {"qwindowtitle", QtOption::Value::NextWord},
+    {"reverse", QtOption::Value::None},
+    {"session", QtOption::Value::NextWord},
+    {"style", QtOption::Value::NextWordOrJoined},
+    {"stylesheet", QtOption::Value::NextWordOrJoined},
+    {"widgetcount", QtOption::Value::None},
+    {"testability", QtOption::Value::None},
+    {"qmljsdebugger", QtOption::Value::NextWordOrJoined},
+    {"display", QtOption::Value::NextWord},
+    {"geometry", QtOption::Value::NextWord},
+    {"title", QtOption::Value::NextWord},
+    {"icon", QtOption::Value::NextWord},
+    {"name", QtOption::Value::NextWord},
+    {"visual", QtOption::Value::NextWord},
+    {"nograb", QtOption::Value::None},
+    {"dograb", QtOption::Value::None},
+};
+
+// The program's own options that take the next word as their value, which
+// is then never an option of Qt's.
+constexpr std::string_view kOwnValuedOptions[] = {"--to", "--filter"};
+
+// Whether the argument is one of Qt's options, and whether its value is the
+// next word.
+std::optional<bool> QtOptionTakingNextWord(std::string_view argument) {
+  if (!argument.starts_with('-')) return std::nullopt;
+  argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+  for (const QtOption& option : kQtOptions) {
+    if (argument == option.name) return option.value != QtOption::Value::None;
+    if (option.value == QtOption::Value::NextWordOrJoined && argument.starts_with(option.name) &&
+        argument.substr(option.name.size()).starts_with('=')) {
+      return false;
+    }
+  }
+  return std::nullopt;
+}
+
+struct SplitArguments {
+  std::vector<std::string> own;
+  std::vector<std::string> qt;
+};
+
+// Qt's options go to the window's application object, before QApplication
+// is made; the program reads the rest. After "--" every word is the
+// program's, as it is for its own reading.
+SplitArguments SplitOffQtOptions(const std::vector<std::string>& arguments) {
+  SplitArguments split;
+  const std::string name = arguments.empty() ? std::string(kProgramName) : arguments.front();
+  split.own.push_back(name);
+  split.qt.push_back(name);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") {
+      split.own.insert(split.own.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                       arguments.end());
+      break;
+    }
+    const bool ownValueNext = std::find(std::begin(kOwnValuedOptions), std::end(kOwnValuedOptions),
+                                        argument) != std::end(kOwnValuedOptions);
+    if (ownValueNext && i + 1 < arguments.size()) {
+      split.own.push_back(argument);
+      split.own.push_back(arguments[++i]);
+      continue;
+    }
+    const std::optional<bool> qtValueNext = QtOptionTakingNextWord(argument);
+    if (!qtValueNext) {
+      split.own.push_back(argument);
+      continue;
+    }
+    split.qt.push_back(argument);
+    if (*qtValueNext) {
+      if (i + 1 == arguments.size()) {
+        throw Complaint{"Missing value after '" + console::Printable(argument) + "'."};
+      }
+      split.qt.push_back(arguments[++i]);
+    }
+  }
+  return split;
+}
+
 // The program's own options.
 struct ProgramOptions {
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
@@ -165,7 +262,9 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
       "as if they were dropped on it. With --to, renames them without a window: a file\n"
       "keeps its name up to its last dot and gets the new extension after it (a name\n"
       "without a dot gets a dot and the extension); no file is ever overwritten.\n"
-      "Exit status: 0 all done, 1 a file failed, 2 the command line was wrong."));
+      "Exit status: 0 all done, 1 a file failed, 2 the command line was wrong.\n\n"
+      "The options every Qt program takes (-platform, -style, -session, -display,\n"
+      "-reverse and the others) are accepted, with one dash or two, and go to Qt."));
   for (const QCommandLineOption* option :
        {&options.help, &options.version, &options.to, &options.dryRun, &options.filter,
         &options.undo, &options.askUndo}) {
@@ -264,7 +363,7 @@ CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& op
   return line;
 }
 
-CommandLine FollowCommandLine(const std::vector<std::string>& arguments) {
+CommandLine FollowOwnOptions(const std::vector<std::string>& arguments) {
   const ProgramOptions options;
   QCommandLineParser parser;
   DescribeProgram(parser, options);
@@ -277,6 +376,13 @@ CommandLine FollowCommandLine(const std::vector<std::string>& arguments) {
   }
   if (!parser.isSet(options.to)) return WindowLine(parser, options, paths);
   return BatchLine(parser, options, std::move(paths));
+}
+
+CommandLine FollowCommandLine(const std::vector<std::string>& arguments) {
+  SplitArguments split = SplitOffQtOptions(arguments);
+  CommandLine line = FollowOwnOptions(split.own);
+  line.qtArguments = std::move(split.qt);
+  return line;
 }
 
 }  // namespace
@@ -321,13 +427,17 @@ int RunBatch(const batch::BatchRequest& request) {
   return status;
 }
 
-int RunWindow(int argc, char** argv, std::vector<std::string> paths, bool askUndo,
+int RunWindow(std::vector<std::string> qtArguments, std::vector<std::string> paths, bool askUndo,
               const RunHooks& hooks) {
+  // QApplication reads Qt's options from these and keeps them for its life.
+  std::vector<char*> qtArgv;
+  for (std::string& argument : qtArguments) qtArgv.push_back(argument.data());
+  qtArgv.push_back(nullptr);
+  int qtArgc = static_cast<int>(qtArguments.size());
   // A test brings its own application object; the program makes it here.
-  int qtArgc = argc;
   std::unique_ptr<QApplication> ownApplication;
   if (!QCoreApplication::instance()) {
-    ownApplication = std::make_unique<GuardedApplication>(qtArgc, argv);
+    ownApplication = std::make_unique<GuardedApplication>(qtArgc, qtArgv.data());
   }
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     ConfigureApplication(*application);
@@ -370,8 +480,8 @@ int RunProgram(int argc, char** argv, const RunHooks& hooks) {
     case CommandLine::Action::Window:
       break;
   }
-  return RunWindow(argc, argv, std::move(line.paths), line.action == CommandLine::Action::AskUndo,
-                   hooks);
+  return RunWindow(std::move(line.qtArguments), std::move(line.paths),
+                   line.action == CommandLine::Action::AskUndo, hooks);
 }
 
 }  // namespace tessaline::app

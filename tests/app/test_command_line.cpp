@@ -112,6 +112,95 @@ class TestCommandLine : public QObject {
     }
   }
 
+  // Qt's own options, with one dash or two, go to the application object
+  // with their values, whatever the action; the rest is the program's.
+  void qtOptionsAreSetAsideForQt_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<Strings>("paths");
+    QTest::addColumn<Strings>("qt");
+    const auto window = CommandLine::Action::Window;
+    const auto batch = CommandLine::Action::Batch;
+    const std::string here = WorkingFolder();
+
+    QTest::newRow("none") << Strings{"/d/a.txt"} << window << Strings{"/d/a.txt"} << Strings{};
+    QTest::newRow("window/session restore")
+        << Strings{"-session", "10d3f2a1", "/d/a.txt"} << window << Strings{"/d/a.txt"}
+        << Strings{"-session", "10d3f2a1"};
+    QTest::newRow("window/two dashes")
+        << Strings{"--platform", "offscreen", "/d/a.txt", "--style", "Fusion"} << window
+        << Strings{"/d/a.txt"} << Strings{"--platform", "offscreen", "--style", "Fusion"};
+    QTest::newRow("window/platform's plugins and theme")
+        << Strings{"-platformpluginpath", "/p", "-platformtheme", "gtk3", "-plugin", "evdev"}
+        << window << Strings{}
+        << Strings{"-platformpluginpath", "/p", "-platformtheme", "gtk3", "-plugin", "evdev"};
+    QTest::newRow("window/first window")
+        << Strings{"-qwindowgeometry", "640x480", "-qwindowtitle", "T", "-qwindowicon", "i.png"}
+        << window << Strings{}
+        << Strings{"-qwindowgeometry", "640x480", "-qwindowtitle", "T", "-qwindowicon", "i.png"};
+    QTest::newRow("window/options without a value")
+        << Strings{"-reverse", "/d/a.txt", "--widgetcount", "-testability"} << window
+        << Strings{"/d/a.txt"} << Strings{"-reverse", "--widgetcount", "-testability"};
+    QTest::newRow("window/values joined by an equals sign")
+        << Strings{"-style=Fusion", "--stylesheet=/d/s.qss", "-qmljsdebugger=port:1234"} << window
+        << Strings{}
+        << Strings{"-style=Fusion", "--stylesheet=/d/s.qss", "-qmljsdebugger=port:1234"};
+    QTest::newRow("window/x11")
+        << Strings{"-display", ":1",    "-geometry", "640x480+0+0", "-title", "T",       "-icon",
+                   "i.png",    "-name", "n",         "-visual",     "33",     "-nograb", "--dograb"}
+        << window << Strings{} << Strings{"-display", ":1",    "-geometry", "640x480+0+0", "-title",
+                                          "T",        "-icon", "i.png",     "-name",       "n",
+                                          "-visual",  "33",    "-nograb",   "--dograb"};
+    QTest::newRow("window/values that look like options")
+        << Strings{"-qwindowtitle", "--to", "-platformtheme", "-reverse"} << window << Strings{}
+        << Strings{"-qwindowtitle", "--to", "-platformtheme", "-reverse"};
+    QTest::newRow("window/after a double dash")
+        << Strings{"-reverse", "--", "-reverse", "-style"} << window
+        << Strings{here + "/-reverse", here + "/-style"} << Strings{"-reverse"};
+    QTest::newRow("batch/no window to go to")
+        << Strings{"-platform", "offscreen", "--to", "csv", "-reverse", "a.txt"} << batch
+        << Strings{"a.txt"} << Strings{"-platform", "offscreen", "-reverse"};
+    QTest::newRow("batch/the values of the program's own options")
+        << Strings{"--to", "-reverse", "--filter", "-style", "a.txt"} << batch << Strings{"a.txt"}
+        << Strings{};
+    QTest::newRow("ask-undo/session restore")
+        << Strings{"--ask-undo", "-session", "10d3f2a1"} << CommandLine::Action::AskUndo
+        << Strings{} << Strings{"-session", "10d3f2a1"};
+  }
+
+  void qtOptionsAreSetAsideForQt() {
+    QFETCH(Strings, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(Strings, paths);
+    QFETCH(Strings, qt);
+    arguments.insert(arguments.begin(), "tessaline-works");
+    qt.insert(qt.begin(), "tessaline-works");
+    const CommandLine line = app::ParseCommandLine(arguments);
+    QCOMPARE(line.text, std::string());
+    QCOMPARE(line.action, action);
+    QCOMPARE(action == CommandLine::Action::Batch ? line.batch.paths : line.paths, paths);
+    QCOMPARE(line.qtArguments, qt);
+  }
+
+  // As the program's own options, a Qt option that takes a value needs one.
+  void aQtOptionWithoutItsValueIsAnError_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<std::string>("complaint");
+    QTest::newRow("one dash") << Strings{"-platform"}
+                              << std::string("Missing value after '-platform'.");
+    QTest::newRow("two dashes") << Strings{"--to", "csv", "a.txt", "--session"}
+                                << std::string("Missing value after '--session'.");
+  }
+
+  void aQtOptionWithoutItsValueIsAnError() {
+    QFETCH(Strings, arguments);
+    QFETCH(std::string, complaint);
+    arguments.insert(arguments.begin(), "tessaline-works");
+    const CommandLine line = app::ParseCommandLine(arguments);
+    QCOMPARE(line.action, CommandLine::Action::UsageError);
+    QCOMPARE(line.text, complaint);
+  }
+
   // The window started with two files (one as a URL) and a folder lists what
   // dropping them together lists: the files as given, the folder's admitted
   // files, tree order.

@@ -168,6 +168,14 @@ class TestProgramOptions : public QObject {
     QTest::newRow("usage/undo with paths")
         << Strings{"--undo", "x"} << 2 << std::string()
         << std::string("tessaline-works: --undo and --ask-undo take no other options and no paths");
+    QTest::newRow("qt/session restore beside --version")
+        << Strings{"-session", "10d3f2a1", "--version"} << 0 << version << std::string();
+    QTest::newRow("qt/options of the window beside --undo")
+        << Strings{"--platform", "offscreen", "-reverse", "--undo", "-style=Fusion"} << 1
+        << std::string() << std::string("There is no run to undo.");
+    QTest::newRow("qt/without its value")
+        << Strings{"-style"} << 2 << std::string()
+        << std::string("tessaline-works: Missing value after '-style'.");
     QTest::newRow("undo/nothing to undo")
         << Strings{"--undo"} << 1 << std::string() << std::string("There is no run to undo.");
   }
@@ -187,7 +195,7 @@ class TestProgramOptions : public QObject {
   void helpNamesEveryOption() {
     const Result result = Run({"--help"});
     for (const char* option : {"-h, --help", "-v, --version", "--to <ext>", "--dry-run",
-                               "--filter <ext>", "--undo", "--ask-undo"}) {
+                               "--filter <ext>", "--undo", "--ask-undo", "-platform", "-session"}) {
       QVERIFY2(result.out.find(option) != std::string::npos, option);
     }
   }
