@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -58,6 +59,13 @@ class TestCommandLine : public QObject {
     QTest::newRow("url/localhost and capitals")
         << Strings{"file://localhost/d/a%20b.txt", "FILE:///d/c.txt"} << window
         << Strings{"/d/a b.txt", "/d/c.txt"} << std::string() << Strings{"*"};
+    const std::string thisMachine = QSysInfo::machineHostName().toStdString();
+    QTest::newRow("url/this machine's name")
+        << Strings{"file://" + thisMachine + "/d/a.txt"} << window << Strings{"/d/a.txt"}
+        << std::string() << Strings{"*"};
+    QTest::newRow("url/this machine's name in capitals")
+        << Strings{"file://" + QSysInfo::machineHostName().toUpper().toStdString() + "/d/a.txt"}
+        << window << Strings{"/d/a.txt"} << std::string() << Strings{"*"};
     QTest::newRow("batch/as given") << Strings{"--to", "c\xe9", "rel/a.txt", "--dry-run"} << batch
                                     << Strings{"rel/a.txt"} << std::string("c\xe9") << Strings{"*"};
     QTest::newRow("batch/filter and url")
