@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include "app/guarded_application.h"
 #include "console/batch_command.h"
 #include "console/shell_quote.h"
+#include "console/written_output.h"
 #include "journal/journaling_file_system.h"
 #include "journal/undo.h"
 #include "platform/narrow_code.h"
@@ -458,16 +461,27 @@ int RunWindow(std::vector<std::string> qtArguments, std::vector<std::string> pat
   return QApplication::exec();
 }
 
-}  // namespace
+// A standard stream the program was started without would hand its number
+// to the next file opened, a journal say, and the output meant for the
+// terminal would be written into that file. Each is taken by the null device,
+// opened the other way round, so that the program's writes to it fail as
+// writes to a closed stream do.
+void OccupyClosedStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    const int taken = ::open("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    // Open gives the lowest free number, which is this one; anything else
+    // (no null device) leaves the stream as it was.
+    if (taken != stream && taken != -1) ::close(taken);
+  }
+}
 
-int RunProgram(int argc, char** argv, const RunHooks& hooks) {
-  std::vector<std::string> arguments(argv, argv + argc);
-  CommandLine line = ParseCommandLine(arguments);
+int RunOnConsole(const CommandLine& line) {
   switch (line.action) {
     case CommandLine::Action::Help:
     case CommandLine::Action::Version:
       std::fputs(line.text.c_str(), stdout);
-      return 0;
+      return console::kExitAllDone;
     case CommandLine::Action::UsageError:
       std::fprintf(stderr, "%s: %s\n%s\n", std::string(kProgramName).c_str(), line.text.c_str(),
                    kHelpHint);
@@ -479,6 +493,18 @@ int RunProgram(int argc, char** argv, const RunHooks& hooks) {
     case CommandLine::Action::AskUndo:
     case CommandLine::Action::Window:
       break;
+  }
+  return console::kExitAllDone;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const RunHooks& hooks) {
+  OccupyClosedStandardStreams();
+  std::vector<std::string> arguments(argv, argv + argc);
+  CommandLine line = ParseCommandLine(arguments);
+  if (line.action != CommandLine::Action::Window && line.action != CommandLine::Action::AskUndo) {
+    return console::WithOutputWritten(stdout, stderr, RunOnConsole(line));
   }
   return RunWindow(std::move(line.qtArguments), std::move(line.paths),
                    line.action == CommandLine::Action::AskUndo, hooks);

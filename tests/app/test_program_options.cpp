@@ -2,6 +2,7 @@
 // the batch mode on real files.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,9 +41,12 @@ std::string ShellWord(const std::string& argument) {
   return word + "'";
 }
 
-Result Run(const Strings& arguments, const QString& folder = QDir::currentPath()) {
+// `redirect` is shell text for the program's streams, such as ">/dev/full".
+Result Run(const Strings& arguments, const QString& folder = QDir::currentPath(),
+           const std::string& redirect = {}) {
   std::string command = "exec " + ShellWord(TESSALINE_PROGRAM);
   for (const std::string& argument : arguments) command += " " + ShellWord(argument);
+  command += " " + redirect;
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // No display of any kind: a window would fail to start.
@@ -251,6 +255,63 @@ class TestProgramOptions : public QObject {
              (Strings{"tree/e.txt -> tree/e.csv", "tree/sub/f.TXT -> tree/sub/f.csv",
                       "tree/sub/g.log -> tree/sub/g.csv", "renamed 3, unchanged 0, failed 0"}));
     QCOMPARE(result.err, std::string());
+  }
+
+  // Output that cannot be written fails the run, and says why on the error
+  // stream; a run's renames are still made and recorded (with the output
+  // closed, the journal must not take its place).
+  void outputThatCannotBeWrittenFails_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<std::string>("redirect");
+    QTest::addColumn<std::string>("cause");
+    QTest::addColumn<Strings>("tree");
+    const std::string full = ">/dev/full";
+    const std::string closed = ">&-";
+    const std::string noSpace = "No space left on device";
+    const std::string badStream = "Bad file descriptor";
+    const Strings renamed{"a.csv=a.txt", "b.csv=b.csv"};
+    const Strings untouched{"a.txt=a.txt", "b.csv=b.csv"};
+    QTest::newRow("full/help") << Strings{"--help"} << full << noSpace << untouched;
+    QTest::newRow("full/version") << Strings{"--version"} << full << noSpace << untouched;
+    QTest::newRow("full/dry run") << Strings{"--to", "csv", "--dry-run", "a.txt"} << full << noSpace
+                                  << untouched;
+    QTest::newRow("full/run") << Strings{"--to", "csv", "a.txt"} << full << noSpace << renamed;
+    QTest::newRow("closed/help") << Strings{"--help"} << closed << badStream << untouched;
+    QTest::newRow("closed/version") << Strings{"-v"} << closed << badStream << untouched;
+    QTest::newRow("closed/dry run")
+        << Strings{"--to", "csv", "--dry-run", "a.txt"} << closed << badStream << untouched;
+    QTest::newRow("closed/run") << Strings{"--to", "csv", "a.txt"} << closed << badStream
+                                << renamed;
+  }
+
+  void outputThatCannotBeWrittenFails() {
+    QFETCH(Strings, arguments);
+    QFETCH(std::string, redirect);
+    QFETCH(std::string, cause);
+    QFETCH(Strings, tree);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+    for (const char* name : {"a.txt", "b.csv"}) std::ofstream(Top() + "/" + name) << name;
+    const Result result = Run(arguments, m_data->path(), redirect);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, std::string());
+    QCOMPARE(Lines(result.err), (Strings{"tessaline-works: write error: " + cause}));
+    QCOMPARE(Tree(Top()), tree);
+    if (tree == Strings{"a.txt=a.txt", "b.csv=b.csv"}) return;
+    const Result undo = Run({"--undo"}, m_state->path());
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(Tree(Top()), (Strings{"a.txt=a.txt", "b.csv=b.csv"}));
+  }
+
+  // The undo's closing line is output like any other.
+  void anUndoWhoseOutputIsLostFails() {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+    MakeFiles();
+    const Strings before = Tree(Top());
+    QCOMPARE(Run({"--to", "csv", "a.txt"}, m_data->path()).exitCode, 0);
+    const Result undo = Run({"--undo"}, m_state->path(), ">/dev/full");
+    QCOMPARE(undo.exitCode, 1);
+    QCOMPARE(Lines(undo.err), (Strings{"tessaline-works: write error: No space left on device"}));
+    QCOMPARE(Tree(Top()), before);
   }
 
   // The run is given relative paths; the undo starts in another folder and
