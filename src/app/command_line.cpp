@@ -265,7 +265,8 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
       "as if they were dropped on it. With --to, renames them without a window: a file\n"
       "keeps its name up to its last dot and gets the new extension after it (a name\n"
       "without a dot gets a dot and the extension); no file is ever overwritten.\n"
-      "Exit status: 0 all done, 1 a file failed, 2 the command line was wrong.\n\n"
+      "Exit status: 0 all done, 1 a file failed or the output could not be written,\n"
+      "2 the command line was wrong.\n\n"
       "The options every Qt program takes (-platform, -style, -session, -display,\n"
       "-reverse and the others) are accepted, with one dash or two, and go to Qt."));
   for (const QCommandLineOption* option :
