@@ -1,11 +1,14 @@
 #include "app/command_line.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QUrl>
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +19,7 @@
 #include "console/batch_command.h"
 #include "console/shell_quote.h"
 #include "console/undo_command.h"
+#include "console/written_output.h"
 #include "journal/journaling_file_system.h"
 #include "platform/narrow_code.h"
 #include "platform/posix/posix_file_system.h"
@@ -111,11 +115,170 @@ std::string Absolute(const std::string& path) {
   return result.empty() ? "/" : result;
 }
 
+// A command line that cannot be followed: thrown by a step of the reading,
+// caught once, and shown as the usual one-line complaint.
+struct Complaint {
+  std::string text;
+};
+
 CommandLine UsageError(std::string text) {
   CommandLine line;
   line.action = CommandLine::Action::UsageError;
   line.text = std::move(text);
   return line;
+}
+
+CommandLine Printed(CommandLine::Action action, std::string text) {
+  CommandLine line;
+  line.action = action;
+  line.text = std::move(text);
+  return line;
+}
+
+// The options every Qt program takes, as QApplication reads them from its
+// arguments, with one dash or two. The X11 ones (from "display" on) are read
+// only when the window runs on X11; elsewhere Qt passes them by unread.
+struct QtOption {
+  enum class Value { None, NextWord, NextWordOrJoined };
+  std::string_view name;
+  Value value;
+};
+
+constexpr QtOption kQtOptions[] = {
+    {"platform", QtOption::Value::NextWord},
+    {"platformpluginpath", QtOption::Value::NextWord},
+    {"platformtheme", QtOption::Value::NextWord},
+    {"plugin", QtOption::Value::NextWord},
+    {"qwindowgeometry", QtOption::Value::NextWord},
+    {"qwindowicon", QtOption::Value::NextWord},
+    {"qwindowtitle", QtOption::Value::NextWord},
+    {"reverse", QtOption::Value::None},
+    {"session", QtOption::Value::NextWord},
+    {"style", QtOption::Value::NextWordOrJoined},
+    {"stylesheet", QtOption::Value::NextWordOrJoined},
+    {"widgetcount", QtOption::Value::None},
+    {"testability", QtOption::Value::None},
+    {"qmljsdebugger", QtOption::Value::NextWordOrJoined},
+    {"display", QtOption::Value::NextWord},
+    {"geometry", QtOption::Value::NextWord},
+    {"title", QtOption::Value::NextWord},
+    {"icon", QtOption::Value::NextWord},
+    {"name", QtOption::Value::NextWord},
+    {"visual", QtOption::Value::NextWord},
+    {"nograb", QtOption::Value::None},
+    {"dograb", QtOption::Value::None},
+};
+
+// The program's own options that take the next word as their value, which
+// is then never an option of Qt's.
+constexpr std::string_view kOwnValuedOptions[] = {"--to", "--filter"};
+
+// Whether the argument is one of Qt's options, and whether its value is the
+// next word.
+std::optional<bool> QtOptionTakingNextWord(std::string_view argument) {
+  if (!argument.starts_with('-')) return std::nullopt;
+  argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+  for (const QtOption& option : kQtOptions) {
+    if (argument == option.name) return option.value != QtOption::Value::None;
+    if (option.value == QtOption::Value::NextWordOrJoined && argument.starts_with(option.name) &&
+        argument.substr(option.name.size()).starts_with('=')) {
+      return false;
+    }
+  }
+  return std::nullopt;
+}
+
+struct SplitArguments {
+  std::vector<std::string> own;
+  std::vector<std::string> qt;
+};
+
+// Qt's options go to the window's application object, before QApplication
+// is made; the program reads the rest. After "--" every word is the
+// program's, as it is for its own reading.
+SplitArguments SplitOffQtOptions(const std::vector<std::string>& arguments) {
+  SplitArguments split;
+  const std::string name = arguments.empty() ? std::string(kProgramName) : arguments.front();
+  split.own.push_back(name);
+  split.qt.push_back(name);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") {
+      split.own.insert(split.own.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                       arguments.end());
+      break;
+    }
+    const bool ownValueNext = std::find(std::begin(kOwnValuedOptions), std::end(kOwnValuedOptions),
+                                        argument) != std::end(kOwnValuedOptions);
+    if (ownValueNext && i + 1 < arguments.size()) {
+      split.own.push_back(argument);
+      split.own.push_back(arguments[++i]);
+      continue;
+    }
+    const std::optional<bool> qtValueNext = QtOptionTakingNextWord(argument);
+    if (!qtValueNext) {
+      split.own.push_back(argument);
+      continue;
+    }
+    split.qt.push_back(argument);
+    if (*qtValueNext) {
+      if (i + 1 == arguments.size()) {
+        throw Complaint{"Missing value after '" + console::Printable(argument) + "'."};
+      }
+      split.qt.push_back(arguments[++i]);
+    }
+  }
+  return split;
+}
+
+// The program's own options.
+struct ProgramOptions {
+  QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                          QStringLiteral("Show this help and exit.")};
+  QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                             QStringLiteral("Show the version and exit.")};
+  QCommandLineOption to{
+      QStringLiteral("to"),
+      QStringLiteral("Rename without a window: give every file the extension <ext>."),
+      QStringLiteral("ext")};
+  QCommandLineOption dryRun{
+      QStringLiteral("dry-run"),
+      QStringLiteral("With --to: print \"old -> new\" for every file that would change, and "
+                     "change nothing.")};
+  QCommandLineOption filter{
+      QStringLiteral("filter"),
+      QStringLiteral("With --to: in the folders named, take only the files whose extension "
+                     "matches <ext> (with or without its dot; wildcards allowed; default *, every "
+                     "file). Given more than once, a file matching any of them is taken. Files "
+                     "named themselves are always taken."),
+      QStringLiteral("ext"), Text(batch::kEveryExtension)};
+  QCommandLineOption undo{QStringLiteral("undo"), QStringLiteral("Undo the last rename run.")};
+  QCommandLineOption askUndo{QStringLiteral("ask-undo"),
+                             QStringLiteral("Ask, then undo the last rename run.")};
+};
+
+void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) {
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  parser.setApplicationDescription(QStringLiteral(
+      "Changes the extension of many files at once.\n\n"
+      "Without --to, opens the window and adds the files and folders named to its list,\n"
+      "as if they were dropped on it. With --to, renames them without a window: a file\n"
+      "keeps its name up to its last dot and gets the new extension after it (a name\n"
+      "without a dot gets a dot and the extension); no file is ever overwritten.\n"
+      "Exit status: 0 all done, 1 a file failed or the output could not be written,\n"
+      "2 the command line was wrong.\n\n"
+      "The options every Qt program takes (-platform, -style, -session, -display,\n"
+      "-reverse and the others) are accepted, with one dash or two, and go to Qt."));
+  for (const QCommandLineOption* option :
+       {&options.help, &options.version, &options.to, &options.dryRun, &options.filter,
+        &options.undo, &options.askUndo}) {
+    parser.addOption(*option);
+  }
+  parser.addPositionalArgument(
+      QStringLiteral("path"),
+      QStringLiteral("Files and folders (or file: URLs). A folder stands for every file of "
+                     "its whole tree, as the window's Add All Files In Folder finds them."),
+      QStringLiteral("[path...]"));
 }
 
 std::string HelpText(const QCommandLineParser& parser) {
@@ -125,109 +288,115 @@ std::string HelpText(const QCommandLineParser& parser) {
   return text.toStdString();
 }
 
-}  // namespace
+std::string VersionText() { return std::string(kProgramName) + ' ' + TESSALINE_VERSION + '\n'; }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  QCommandLineParser parser;
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-  parser.setApplicationDescription(QStringLiteral(
-      "Changes the extension of many files at once.\n\n"
-      "Without --to, opens the window and adds the files and folders named to its list,\n"
-      "as if they were dropped on it. With --to, renames them without a window: a file\n"
-      "keeps its name up to its last dot and gets the new extension after it (a name\n"
-      "without a dot gets a dot and the extension); no file is ever overwritten.\n"
-      "Exit status: 0 all done, 1 a file failed, 2 the command line was wrong."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Show this help and exit."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Show the version and exit."));
-  const QCommandLineOption to(
-      QStringLiteral("to"),
-      QStringLiteral("Rename without a window: give every file the extension <ext>."),
-      QStringLiteral("ext"));
-  const QCommandLineOption dryRun(
-      QStringLiteral("dry-run"),
-      QStringLiteral("With --to: print \"old -> new\" for every file that would change, and "
-                     "change nothing."));
-  const QCommandLineOption filter(
-      QStringLiteral("filter"),
-      QStringLiteral("With --to: in the folders named, take only the files whose extension "
-                     "matches <ext> (wildcards allowed; default *, every file). Files named "
-                     "themselves are always taken."),
-      QStringLiteral("ext"), Text(batch::kEveryExtension));
-  const QCommandLineOption undo(QStringLiteral("undo"),
-                                QStringLiteral("Undo the last rename run."));
-  const QCommandLineOption askUndo(QStringLiteral("ask-undo"),
-                                   QStringLiteral("Ask, then undo the last rename run."));
-  for (const QCommandLineOption* option :
-       {&help, &version, &to, &dryRun, &filter, &undo, &askUndo}) {
-    parser.addOption(*option);
-  }
-  parser.addPositionalArgument(
-      QStringLiteral("path"),
-      QStringLiteral("Files and folders (or file: URLs). A folder stands for every file of "
-                     "its whole tree, as the window's Add All Files In Folder finds them."),
-      QStringLiteral("[path...]"));
-
+QStringList ArgumentTexts(const std::vector<std::string>& arguments) {
   QStringList texts;
   for (const std::string& argument : arguments) texts << FromBytes(argument);
   if (texts.isEmpty()) texts << Text(kProgramName);
-  if (!parser.parse(texts)) return UsageError(ToBytes(parser.errorText()));
+  return texts;
+}
 
-  CommandLine line;
-  if (parser.isSet(help)) {
-    line.action = CommandLine::Action::Help;
-    line.text = HelpText(parser);
-    return line;
-  }
-  if (parser.isSet(version)) {
-    line.action = CommandLine::Action::Version;
-    line.text = std::string(kProgramName) + ' ' + TESSALINE_VERSION + '\n';
-    return line;
-  }
+// A path as given, or the path a file: URL names.
+std::string PathOfArgument(std::string argument) {
+  if (!StartsWithFileScheme(argument)) return argument;
+  const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(argument), QUrl::StrictMode);
+  std::optional<std::string> local = platform::qt::LocalFilePath(url);
+  if (!local) throw Complaint{console::Printable(argument) + ": not a file of this computer"};
+  return std::move(*local);
+}
 
+std::vector<std::string> Paths(const QCommandLineParser& parser) {
   std::vector<std::string> paths;
   for (const QString& positional : parser.positionalArguments()) {
-    std::string path = ToBytes(positional);
-    if (StartsWithFileScheme(path)) {
-      const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(path), QUrl::StrictMode);
-      std::optional<std::string> local = platform::qt::LocalFilePath(url);
-      if (!local) return UsageError(console::Printable(path) + ": not a file of this computer");
-      path = std::move(*local);
-    }
-    paths.push_back(std::move(path));
+    paths.push_back(PathOfArgument(ToBytes(positional)));
   }
+  return paths;
+}
 
-  const bool undoing = parser.isSet(undo) || parser.isSet(askUndo);
-  if (undoing) {
-    if (parser.isSet(undo) && parser.isSet(askUndo)) {
-      return UsageError("--undo and --ask-undo cannot be given together");
-    }
-    if (parser.isSet(to) || parser.isSet(dryRun) || parser.isSet(filter) || !paths.empty()) {
-      return UsageError("--undo and --ask-undo take no other options and no paths");
-    }
-    line.action = parser.isSet(undo) ? CommandLine::Action::Undo : CommandLine::Action::AskUndo;
-    return line;
+// "--filter .txt" is the habit of many: the same filter as "--filter txt".
+std::vector<std::string> Filters(const QStringList& values) {
+  std::vector<std::string> filters;
+  for (const QString& value : values) {
+    std::string filter = ToBytes(value);
+    if (filter.starts_with('.')) filter.erase(0, 1);
+    filters.push_back(std::move(filter));
   }
+  return filters;
+}
 
-  if (!parser.isSet(to)) {
-    if (parser.isSet(dryRun) || parser.isSet(filter)) {
-      return UsageError("--dry-run and --filter need --to");
-    }
-    for (std::string& path : paths) line.paths.push_back(Absolute(path));
-    return line;
+CommandLine UndoLine(const QCommandLineParser& parser, const ProgramOptions& options,
+                     const std::vector<std::string>& paths) {
+  if (parser.isSet(options.undo) && parser.isSet(options.askUndo)) {
+    throw Complaint{"--undo and --ask-undo cannot be given together"};
   }
+  if (parser.isSet(options.to) || parser.isSet(options.dryRun) || parser.isSet(options.filter) ||
+      !paths.empty()) {
+    throw Complaint{"--undo and --ask-undo take no other options and no paths"};
+  }
+  CommandLine line;
+  line.action =
+      parser.isSet(options.undo) ? CommandLine::Action::Undo : CommandLine::Action::AskUndo;
+  return line;
+}
 
+CommandLine WindowLine(const QCommandLineParser& parser, const ProgramOptions& options,
+                       const std::vector<std::string>& paths) {
+  if (parser.isSet(options.dryRun) || parser.isSet(options.filter)) {
+    throw Complaint{"--dry-run and --filter need --to"};
+  }
+  CommandLine line;
+  for (const std::string& path : paths) line.paths.push_back(Absolute(path));
+  return line;
+}
+
+CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& options,
+                      std::vector<std::string> paths) {
+  CommandLine line;
   line.action = CommandLine::Action::Batch;
-  line.batch.newExtension = ToBytes(parser.value(to));
+  line.batch.newExtension = ToBytes(parser.value(options.to));
+  // An empty extension would leave every name ending in a bare dot.
+  if (line.batch.newExtension.empty()) throw Complaint{"--to needs an extension"};
   if (line.batch.newExtension.find('/') != std::string::npos) {
-    return UsageError("the new extension may not contain \"/\"");
+    throw Complaint{"the new extension may not contain \"/\""};
   }
-  if (paths.empty()) return UsageError("--to needs at least one file or folder");
-  line.batch.dryRun = parser.isSet(dryRun);
-  line.batch.filter = ToBytes(parser.value(filter));
+  if (paths.empty()) throw Complaint{"--to needs at least one file or folder"};
+  line.batch.dryRun = parser.isSet(options.dryRun);
+  line.batch.filters = Filters(parser.values(options.filter));
   line.batch.paths = std::move(paths);
   return line;
+}
+
+CommandLine FollowOwnOptions(const std::vector<std::string>& arguments) {
+  const ProgramOptions options;
+  QCommandLineParser parser;
+  DescribeProgram(parser, options);
+  if (!parser.parse(ArgumentTexts(arguments))) throw Complaint{ToBytes(parser.errorText())};
+  if (parser.isSet(options.help)) return Printed(CommandLine::Action::Help, HelpText(parser));
+  if (parser.isSet(options.version)) return Printed(CommandLine::Action::Version, VersionText());
+  std::vector<std::string> paths = Paths(parser);
+  if (parser.isSet(options.undo) || parser.isSet(options.askUndo)) {
+    return UndoLine(parser, options, paths);
+  }
+  if (!parser.isSet(options.to)) return WindowLine(parser, options, paths);
+  return BatchLine(parser, options, std::move(paths));
+}
+
+CommandLine FollowCommandLine(const std::vector<std::string>& arguments) {
+  SplitArguments split = SplitOffQtOptions(arguments);
+  CommandLine line = FollowOwnOptions(split.own);
+  line.qtArguments = std::move(split.qt);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  try {
+    return FollowCommandLine(arguments);
+  } catch (const Complaint& complaint) {
+    return UsageError(complaint.text);
+  }
 }
 
 namespace {
@@ -262,13 +431,17 @@ int RunBatch(const batch::BatchRequest& request) {
   return status;
 }
 
-int RunWindow(int argc, char** argv, std::vector<std::string> paths, bool askUndo,
+int RunWindow(std::vector<std::string> qtArguments, std::vector<std::string> paths, bool askUndo,
               const RunHooks& hooks) {
+  // QApplication reads Qt's options from these and keeps them for its life.
+  std::vector<char*> qtArgv;
+  for (std::string& argument : qtArguments) qtArgv.push_back(argument.data());
+  qtArgv.push_back(nullptr);
+  int qtArgc = static_cast<int>(qtArguments.size());
   // A test brings its own application object; the program makes it here.
-  int qtArgc = argc;
   std::unique_ptr<QApplication> ownApplication;
   if (!QCoreApplication::instance()) {
-    ownApplication = std::make_unique<GuardedApplication>(qtArgc, argv);
+    ownApplication = std::make_unique<GuardedApplication>(qtArgc, qtArgv.data());
   }
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     ConfigureApplication(*application);
@@ -289,16 +462,27 @@ int RunWindow(int argc, char** argv, std::vector<std::string> paths, bool askUnd
   return QApplication::exec();
 }
 
-}  // namespace
+// A standard stream the program was started without would hand its number
+// to the next file opened, a journal say, and the output meant for the
+// terminal would be written into that file. Each is taken by the null device,
+// opened the other way round, so that the program's writes to it fail as
+// writes to a closed stream do.
+void OccupyClosedStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    const int taken = ::open("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    // Open gives the lowest free number, which is this one; anything else
+    // (no null device) leaves the stream as it was.
+    if (taken != stream && taken != -1) ::close(taken);
+  }
+}
 
-int RunProgram(int argc, char** argv, const RunHooks& hooks) {
-  std::vector<std::string> arguments(argv, argv + argc);
-  CommandLine line = ParseCommandLine(arguments);
+int RunOnConsole(const CommandLine& line) {
   switch (line.action) {
     case CommandLine::Action::Help:
     case CommandLine::Action::Version:
       std::fputs(line.text.c_str(), stdout);
-      return 0;
+      return console::kExitAllDone;
     case CommandLine::Action::UsageError:
       std::fprintf(stderr, "%s: %s\n%s\n", std::string(kProgramName).c_str(), line.text.c_str(),
                    kHelpHint);
@@ -311,8 +495,20 @@ int RunProgram(int argc, char** argv, const RunHooks& hooks) {
     case CommandLine::Action::Window:
       break;
   }
-  return RunWindow(argc, argv, std::move(line.paths), line.action == CommandLine::Action::AskUndo,
-                   hooks);
+  return console::kExitAllDone;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const RunHooks& hooks) {
+  OccupyClosedStandardStreams();
+  std::vector<std::string> arguments(argv, argv + argc);
+  CommandLine line = ParseCommandLine(arguments);
+  if (line.action != CommandLine::Action::Window && line.action != CommandLine::Action::AskUndo) {
+    return console::WithOutputWritten(stdout, stderr, RunOnConsole(line));
+  }
+  return RunWindow(std::move(line.qtArguments), std::move(line.paths),
+                   line.action == CommandLine::Action::AskUndo, hooks);
 }
 
 }  // namespace tessaline::app

@@ -23,13 +23,17 @@ struct CommandLine {
   // made absolute as a drop's paths are.
   std::vector<std::string> paths;
   batch::BatchRequest batch;
+  // The options every Qt program takes, with their values, for the window's
+  // application object to read: the program's own name first.
+  std::vector<std::string> qtArguments;
   // Help and Version: what to print. UsageError: the one-line complaint.
   std::string text;
 };
 
 // Reads the arguments, the program's own name first, as the bytes they are:
 // no application object and no display is needed, and a path that is not
-// UTF-8 comes through unchanged.
+// UTF-8 comes through unchanged. Qt's own options are set aside for the
+// window, whatever the action.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Where a test takes the place of the real window's surroundings.

@@ -1,6 +1,8 @@
 #include "batch/batch_run.h"
 
+#include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "batch/packed_strings.h"
 #include "batch/rename_plan.h"
@@ -76,10 +78,44 @@ void AddListedFile(platform::Services& services, const std::string& folder, std:
   listed.Add(folder, name);
 }
 
-// The walk Add All Files In Folder makes, with the filter as its answer.
+// The listing's patterns for the filters, each once; a filter that takes
+// every file makes the others needless.
+std::vector<std::string> Patterns(const std::vector<std::string>& filters) {
+  std::vector<std::string> patterns;
+  for (const std::string& filter : filters) {
+    if (filter == kEveryExtension) return {std::string("*.") + kEveryExtension};
+    std::string pattern = "*." + filter;
+    if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) {
+      patterns.push_back(std::move(pattern));
+    }
+  }
+  return patterns;
+}
+
+// One folder's files that match any of the patterns, each file once (the
+// patterns may overlap: "JPG" and "jpg", "t*" and "txt").
+void ListMatchingFiles(platform::FileSystem& disk, const std::string& folder,
+                       const std::vector<std::string>& patterns, FolderFiles& files) {
+  if (patterns.size() == 1) {
+    disk.ListOpenableFiles(folder, patterns.front(),
+                           [&](const std::string& name, platform::AttributeBounds wordBounds) {
+                             files.Add(name, wordBounds);
+                           });
+    return;
+  }
+  std::unordered_set<std::string> seen;
+  for (const std::string& pattern : patterns) {
+    disk.ListOpenableFiles(folder, pattern,
+                           [&](const std::string& name, platform::AttributeBounds wordBounds) {
+                             if (seen.insert(name).second) files.Add(name, wordBounds);
+                           });
+  }
+}
+
+// The walk Add All Files In Folder makes, with each filter as its answer.
 void AddFolderTree(platform::Services& services, const std::string& folder,
-                   const std::string& pattern, BatchObserver& observer, BatchSummary& summary,
-                   PackedStrings& listed) {
+                   const std::vector<std::string>& patterns, BatchObserver& observer,
+                   BatchSummary& summary, PackedStrings& listed) {
   std::vector<std::string> folders{folder + platform::kPathSeparator};
   scan::GetSubDirectories2016(services, folders, true);
   // A folder whose listing fails part-way gives none of its files, so each
@@ -88,10 +124,7 @@ void AddFolderTree(platform::Services& services, const std::string& folder,
   for (const std::string& entry : folders) {
     files.Clear();
     try {
-      services.files.ListOpenableFiles(
-          entry, pattern, [&](const std::string& name, platform::AttributeBounds wordBounds) {
-            files.Add(name, wordBounds);
-          });
+      ListMatchingFiles(services.files, entry, patterns, files);
     } catch (...) {
       observer.Failed(entry.substr(0, entry.size() - 1), Description(std::current_exception()));
       ++summary.failed;
@@ -122,7 +155,7 @@ class FolderHold {
 PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
                              BatchObserver& observer, BatchSummary& summary) {
   PackedStrings listed;
-  const std::string pattern = "*." + request.filter;
+  const std::vector<std::string> patterns = Patterns(request.filters);
   for (const std::string& path : request.paths) {
     int attributes = 0;
     try {
@@ -133,7 +166,7 @@ PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& r
       continue;
     }
     if ((attributes & platform::kAttrDirectory) != 0) {
-      AddFolderTree(services, path, pattern, observer, summary, listed);
+      AddFolderTree(services, path, patterns, observer, summary, listed);
     } else {
       listed.Add(path);
     }

@@ -16,9 +16,10 @@ inline constexpr char kEveryExtension[] = "*";
 struct BatchRequest {
   std::string newExtension;
   bool dryRun = false;
-  // Which files a walked folder gives, as the answer to Add All Files In
-  // Folder's prompt: "*" every file, "txt" the .txt files.
-  std::string filter = kEveryExtension;
+  // Which files a walked folder gives, each as an answer to Add All Files In
+  // Folder's prompt ("*" every file, "txt" the .txt files): a file matching
+  // any of them is taken, once.
+  std::vector<std::string> filters{kEveryExtension};
   std::vector<std::string> paths;
 };
 
@@ -40,7 +41,7 @@ class BatchObserver {
 };
 
 // The files a run works on, as a drop would list them in the window, except
-// that walked folders give only the files matching `filter`: a named file is
+// that walked folders give only the files matching one of `filters`: a named file is
 // taken as named, a named folder gives the admitted files of its whole tree,
 // each folder's files in name order as Add All Files In Folder takes them.
 // A path that cannot be read is reported to the observer and counted as

@@ -5,6 +5,7 @@
 #include "console/console_services.h"
 #include "console/progress_line.h"
 #include "console/shell_quote.h"
+#include "console/written_output.h"
 
 namespace tessaline::console {
 
@@ -53,8 +54,8 @@ int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& fi
   progress.Clear();
   std::fprintf(streams.out, "renamed %zu, unchanged %zu, failed %zu\n", summary.renamed,
                summary.unchanged, summary.failed);
-  std::fflush(streams.out);
-  return summary.failed == 0 ? kExitAllDone : kExitSomeFailed;
+  return WithOutputWritten(streams.out, streams.err,
+                           summary.failed == 0 ? kExitAllDone : kExitSomeFailed);
 }
 
 }  // namespace tessaline::console

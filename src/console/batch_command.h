@@ -21,7 +21,8 @@ struct ConsoleStreams {
 // The batch run as a script sees it: each failure on the error stream as
 // "path: reason", a dry run's "old -> new" lines on the output stream, and
 // one closing line "renamed N, unchanged N, failed N" there. Gives
-// kExitSomeFailed when any file failed.
+// kExitSomeFailed when any file failed, or when the output stream could not
+// be written (see WithOutputWritten).
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
                     platform::Renamer& renamer, platform::JournalStore& journals,
                     const ConsoleStreams& streams);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -36,34 +37,67 @@ class TestCommandLine : public QObject {
     QTest::addColumn<CommandLine::Action>("action");
     QTest::addColumn<Strings>("paths");
     QTest::addColumn<std::string>("extension");
-    QTest::addColumn<std::string>("filter");
+    QTest::addColumn<Strings>("filters");
     const auto window = CommandLine::Action::Window;
     const auto batch = CommandLine::Action::Batch;
     const std::string here = WorkingFolder();
 
     QTest::newRow("window/nothing")
-        << Strings{} << window << Strings{} << std::string() << std::string("*");
+        << Strings{} << window << Strings{} << std::string() << Strings{"*"};
     QTest::newRow("window/bytes that are not utf-8")
         << Strings{"/d/caf\xe9.txt", "/d/\xed\xa0\x80?.txt"} << window
-        << Strings{"/d/caf\xe9.txt", "/d/\xed\xa0\x80?.txt"} << std::string() << std::string("*");
+        << Strings{"/d/caf\xe9.txt", "/d/\xed\xa0\x80?.txt"} << std::string() << Strings{"*"};
     QTest::newRow("window/relative")
         << Strings{"sub/./a.txt", "."} << window << Strings{here + "/sub/a.txt", here}
-        << std::string() << std::string("*");
+        << std::string() << Strings{"*"};
     QTest::newRow("window/after a double dash")
         << Strings{"--", "--to"} << window << Strings{here + "/--to"} << std::string()
-        << std::string("*");
+        << Strings{"*"};
     QTest::newRow("url/percent-encoded bytes")
         << Strings{"file:///d/caf%E9%0A.txt"} << window << Strings{"/d/caf\xe9\n.txt"}
-        << std::string() << std::string("*");
+        << std::string() << Strings{"*"};
     QTest::newRow("url/localhost and capitals")
         << Strings{"file://localhost/d/a%20b.txt", "FILE:///d/c.txt"} << window
-        << Strings{"/d/a b.txt", "/d/c.txt"} << std::string() << std::string("*");
-    QTest::newRow("batch/as given")
-        << Strings{"--to", "c\xe9", "rel/a.txt", "--dry-run"} << batch << Strings{"rel/a.txt"}
-        << std::string("c\xe9") << std::string("*");
+        << Strings{"/d/a b.txt", "/d/c.txt"} << std::string() << Strings{"*"};
+    const std::string thisMachine = QSysInfo::machineHostName().toStdString();
+    QTest::newRow("url/this machine's name")
+        << Strings{"file://" + thisMachine + "/d/a.txt"} << window << Strings{"/d/a.txt"}
+        << std::string() << Strings{"*"};
+    QTest::newRow("url/this machine's name in capitals")
+        << Strings{"file://" + QSysInfo::machineHostName().toUpper().toStdString() + "/d/a.txt"}
+        << window << Strings{"/d/a.txt"} << std::string() << Strings{"*"};
+    QTest::newRow("batch/as given") << Strings{"--to", "c\xe9", "rel/a.txt", "--dry-run"} << batch
+                                    << Strings{"rel/a.txt"} << std::string("c\xe9") << Strings{"*"};
     QTest::newRow("batch/filter and url")
-        << Strings{"--filter", "txt", "--to=", "file:///d/x%FF"} << batch << Strings{"/d/x\xff"}
-        << std::string() << std::string("txt");
+        << Strings{"--filter", "txt", "--to=md", "file:///d/x%FF"} << batch << Strings{"/d/x\xff"}
+        << std::string("md") << Strings{"txt"};
+  }
+
+  // A filter's leading dot is dropped, and every filter given is kept.
+  void filtersAreExtensionsAndAllAreKept_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<Strings>("filters");
+    QTest::newRow("default/every file") << Strings{} << Strings{"*"};
+    QTest::newRow("one/plain") << Strings{"--filter", "txt"} << Strings{"txt"};
+    QTest::newRow("one/leading dot") << Strings{"--filter", ".txt"} << Strings{"txt"};
+    QTest::newRow("one/leading dot after an equals sign")
+        << Strings{"--filter=.JPG"} << Strings{"JPG"};
+    QTest::newRow("one/only the first dot") << Strings{"--filter", "..x"} << Strings{".x"};
+    QTest::newRow("one/wildcard with a dot") << Strings{"--filter", ".t*"} << Strings{"t*"};
+    QTest::newRow("one/dot inside kept") << Strings{"--filter", "tar.gz"} << Strings{"tar.gz"};
+    QTest::newRow("many/in the order given")
+        << Strings{"--filter", "JPG", "--filter", ".jpeg", "--filter=png"}
+        << Strings{"JPG", "jpeg", "png"};
+  }
+
+  void filtersAreExtensionsAndAllAreKept() {
+    QFETCH(Strings, arguments);
+    QFETCH(Strings, filters);
+    arguments.insert(arguments.begin(), {"tessaline-works", "--to", "csv"});
+    arguments.push_back("/d");
+    const CommandLine line = app::ParseCommandLine(arguments);
+    QCOMPARE(line.action, CommandLine::Action::Batch);
+    QCOMPARE(line.batch.filters, filters);
   }
 
   void argumentsBecomeExactPaths() {
@@ -71,7 +105,7 @@ class TestCommandLine : public QObject {
     QFETCH(CommandLine::Action, action);
     QFETCH(Strings, paths);
     QFETCH(std::string, extension);
-    QFETCH(std::string, filter);
+    QFETCH(Strings, filters);
     arguments.insert(arguments.begin(), "tessaline-works");
     const CommandLine line = app::ParseCommandLine(arguments);
     QCOMPARE(line.action, action);
@@ -79,11 +113,100 @@ class TestCommandLine : public QObject {
     if (action == CommandLine::Action::Batch) {
       QCOMPARE(line.batch.paths, paths);
       QCOMPARE(line.batch.newExtension, extension);
-      QCOMPARE(line.batch.filter, filter);
+      QCOMPARE(line.batch.filters, filters);
       QCOMPARE(line.batch.dryRun, arguments.back() == "--dry-run");
     } else {
       QCOMPARE(line.paths, paths);
     }
+  }
+
+  // Qt's own options, with one dash or two, go to the application object
+  // with their values, whatever the action; the rest is the program's.
+  void qtOptionsAreSetAsideForQt_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<Strings>("paths");
+    QTest::addColumn<Strings>("qt");
+    const auto window = CommandLine::Action::Window;
+    const auto batch = CommandLine::Action::Batch;
+    const std::string here = WorkingFolder();
+
+    QTest::newRow("none") << Strings{"/d/a.txt"} << window << Strings{"/d/a.txt"} << Strings{};
+    QTest::newRow("window/session restore")
+        << Strings{"-session", "10d3f2a1", "/d/a.txt"} << window << Strings{"/d/a.txt"}
+        << Strings{"-session", "10d3f2a1"};
+    QTest::newRow("window/two dashes")
+        << Strings{"--platform", "offscreen", "/d/a.txt", "--style", "Fusion"} << window
+        << Strings{"/d/a.txt"} << Strings{"--platform", "offscreen", "--style", "Fusion"};
+    QTest::newRow("window/platform's plugins and theme")
+        << Strings{"-platformpluginpath", "/p", "-platformtheme", "gtk3", "-plugin", "evdev"}
+        << window << Strings{}
+        << Strings{"-platformpluginpath", "/p", "-platformtheme", "gtk3", "-plugin", "evdev"};
+    QTest::newRow("window/first window")
+        << Strings{"-qwindowgeometry", "640x480", "-qwindowtitle", "T", "-qwindowicon", "i.png"}
+        << window << Strings{}
+        << Strings{"-qwindowgeometry", "640x480", "-qwindowtitle", "T", "-qwindowicon", "i.png"};
+    QTest::newRow("window/options without a value")
+        << Strings{"-reverse", "/d/a.txt", "--widgetcount", "-testability"} << window
+        << Strings{"/d/a.txt"} << Strings{"-reverse", "--widgetcount", "-testability"};
+    QTest::newRow("window/values joined by an equals sign")
+        << Strings{"-style=Fusion", "--stylesheet=/d/s.qss", "-qmljsdebugger=port:1234"} << window
+        << Strings{}
+        << Strings{"-style=Fusion", "--stylesheet=/d/s.qss", "-qmljsdebugger=port:1234"};
+    QTest::newRow("window/x11")
+        << Strings{"-display", ":1",    "-geometry", "640x480+0+0", "-title", "T",       "-icon",
+                   "i.png",    "-name", "n",         "-visual",     "33",     "-nograb", "--dograb"}
+        << window << Strings{} << Strings{"-display", ":1",    "-geometry", "640x480+0+0", "-title",
+                                          "T",        "-icon", "i.png",     "-name",       "n",
+                                          "-visual",  "33",    "-nograb",   "--dograb"};
+    QTest::newRow("window/values that look like options")
+        << Strings{"-qwindowtitle", "--to", "-platformtheme", "-reverse"} << window << Strings{}
+        << Strings{"-qwindowtitle", "--to", "-platformtheme", "-reverse"};
+    QTest::newRow("window/after a double dash")
+        << Strings{"-reverse", "--", "-reverse", "-style"} << window
+        << Strings{here + "/-reverse", here + "/-style"} << Strings{"-reverse"};
+    QTest::newRow("batch/no window to go to")
+        << Strings{"-platform", "offscreen", "--to", "csv", "-reverse", "a.txt"} << batch
+        << Strings{"a.txt"} << Strings{"-platform", "offscreen", "-reverse"};
+    QTest::newRow("batch/the values of the program's own options")
+        << Strings{"--to", "-reverse", "--filter", "-style", "a.txt"} << batch << Strings{"a.txt"}
+        << Strings{};
+    QTest::newRow("ask-undo/session restore")
+        << Strings{"--ask-undo", "-session", "10d3f2a1"} << CommandLine::Action::AskUndo
+        << Strings{} << Strings{"-session", "10d3f2a1"};
+  }
+
+  void qtOptionsAreSetAsideForQt() {
+    QFETCH(Strings, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(Strings, paths);
+    QFETCH(Strings, qt);
+    arguments.insert(arguments.begin(), "tessaline-works");
+    qt.insert(qt.begin(), "tessaline-works");
+    const CommandLine line = app::ParseCommandLine(arguments);
+    QCOMPARE(line.text, std::string());
+    QCOMPARE(line.action, action);
+    QCOMPARE(action == CommandLine::Action::Batch ? line.batch.paths : line.paths, paths);
+    QCOMPARE(line.qtArguments, qt);
+  }
+
+  // As the program's own options, a Qt option that takes a value needs one.
+  void aQtOptionWithoutItsValueIsAnError_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<std::string>("complaint");
+    QTest::newRow("one dash") << Strings{"-platform"}
+                              << std::string("Missing value after '-platform'.");
+    QTest::newRow("two dashes") << Strings{"--to", "csv", "a.txt", "--session"}
+                                << std::string("Missing value after '--session'.");
+  }
+
+  void aQtOptionWithoutItsValueIsAnError() {
+    QFETCH(Strings, arguments);
+    QFETCH(std::string, complaint);
+    arguments.insert(arguments.begin(), "tessaline-works");
+    const CommandLine line = app::ParseCommandLine(arguments);
+    QCOMPARE(line.action, CommandLine::Action::UsageError);
+    QCOMPARE(line.text, complaint);
   }
 
   // The window started with two files (one as a URL) and a folder lists what

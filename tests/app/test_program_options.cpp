@@ -2,6 +2,7 @@
 // the batch mode on real files.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,9 +41,12 @@ std::string ShellWord(const std::string& argument) {
   return word + "'";
 }
 
-Result Run(const Strings& arguments, const QString& folder = QDir::currentPath()) {
+// `redirect` is shell text for the program's streams, such as ">/dev/full".
+Result Run(const Strings& arguments, const QString& folder = QDir::currentPath(),
+           const std::string& redirect = {}) {
   std::string command = "exec " + ShellWord(TESSALINE_PROGRAM);
   for (const std::string& argument : arguments) command += " " + ShellWord(argument);
+  command += " " + redirect;
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // No display of any kind: a window would fail to start.
@@ -150,6 +154,12 @@ class TestProgramOptions : public QObject {
     QTest::newRow("usage/--to without its value")
         << Strings{"--to"} << 2 << std::string()
         << std::string("tessaline-works: Missing value after '--to'.");
+    QTest::newRow("usage/empty extension")
+        << Strings{"--to", "", "x"} << 2 << std::string()
+        << std::string("tessaline-works: --to needs an extension");
+    QTest::newRow("usage/empty extension after an equals sign")
+        << Strings{"--to=", "x"} << 2 << std::string()
+        << std::string("tessaline-works: --to needs an extension");
     QTest::newRow("usage/slash in the extension")
         << Strings{"--to", "a/b", "x"} << 2 << std::string()
         << std::string("tessaline-works: the new extension may not contain \"/\"");
@@ -162,6 +172,14 @@ class TestProgramOptions : public QObject {
     QTest::newRow("usage/undo with paths")
         << Strings{"--undo", "x"} << 2 << std::string()
         << std::string("tessaline-works: --undo and --ask-undo take no other options and no paths");
+    QTest::newRow("qt/session restore beside --version")
+        << Strings{"-session", "10d3f2a1", "--version"} << 0 << version << std::string();
+    QTest::newRow("qt/options of the window beside --undo")
+        << Strings{"--platform", "offscreen", "-reverse", "--undo", "-style=Fusion"} << 1
+        << std::string() << std::string("There is no run to undo.");
+    QTest::newRow("qt/without its value")
+        << Strings{"-style"} << 2 << std::string()
+        << std::string("tessaline-works: Missing value after '-style'.");
     QTest::newRow("undo/nothing to undo")
         << Strings{"--undo"} << 1 << std::string() << std::string("There is no run to undo.");
   }
@@ -181,7 +199,7 @@ class TestProgramOptions : public QObject {
   void helpNamesEveryOption() {
     const Result result = Run({"--help"});
     for (const char* option : {"-h, --help", "-v, --version", "--to <ext>", "--dry-run",
-                               "--filter <ext>", "--undo", "--ask-undo"}) {
+                               "--filter <ext>", "--undo", "--ask-undo", "-platform", "-session"}) {
       QVERIFY2(result.out.find(option) != std::string::npos, option);
     }
   }
@@ -223,6 +241,76 @@ class TestProgramOptions : public QObject {
                       "$'two\\nlines.txt' -> $'two\\nlines.csv'", "tree/e.txt -> tree/e.csv",
                       "tree/sub/f.TXT -> tree/sub/f.csv", "renamed 5, unchanged 0, failed 1"}));
     QCOMPARE(Lines(result.err), (Strings{"c.txt: a file with the new name already exists"}));
+    QCOMPARE(Tree(Top()), before);
+  }
+
+  // "--filter .txt" is "--filter txt", and a second filter adds its files.
+  void filtersTakeADotAndAddUp() {
+    MakeFiles();
+    const Result result =
+        Run({"--to", "csv", "--dry-run", "--filter", ".txt", "--filter", "LOG", "tree"},
+            m_data->path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(Lines(result.out),
+             (Strings{"tree/e.txt -> tree/e.csv", "tree/sub/f.TXT -> tree/sub/f.csv",
+                      "tree/sub/g.log -> tree/sub/g.csv", "renamed 3, unchanged 0, failed 0"}));
+    QCOMPARE(result.err, std::string());
+  }
+
+  // Output that cannot be written fails the run, and says why on the error
+  // stream; a run's renames are still made and recorded (with the output
+  // closed, the journal must not take its place).
+  void outputThatCannotBeWrittenFails_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<std::string>("redirect");
+    QTest::addColumn<std::string>("cause");
+    QTest::addColumn<Strings>("tree");
+    const std::string full = ">/dev/full";
+    const std::string closed = ">&-";
+    const std::string noSpace = "No space left on device";
+    const std::string badStream = "Bad file descriptor";
+    const Strings renamed{"a.csv=a.txt", "b.csv=b.csv"};
+    const Strings untouched{"a.txt=a.txt", "b.csv=b.csv"};
+    QTest::newRow("full/help") << Strings{"--help"} << full << noSpace << untouched;
+    QTest::newRow("full/version") << Strings{"--version"} << full << noSpace << untouched;
+    QTest::newRow("full/dry run") << Strings{"--to", "csv", "--dry-run", "a.txt"} << full << noSpace
+                                  << untouched;
+    QTest::newRow("full/run") << Strings{"--to", "csv", "a.txt"} << full << noSpace << renamed;
+    QTest::newRow("closed/help") << Strings{"--help"} << closed << badStream << untouched;
+    QTest::newRow("closed/version") << Strings{"-v"} << closed << badStream << untouched;
+    QTest::newRow("closed/dry run")
+        << Strings{"--to", "csv", "--dry-run", "a.txt"} << closed << badStream << untouched;
+    QTest::newRow("closed/run") << Strings{"--to", "csv", "a.txt"} << closed << badStream
+                                << renamed;
+  }
+
+  void outputThatCannotBeWrittenFails() {
+    QFETCH(Strings, arguments);
+    QFETCH(std::string, redirect);
+    QFETCH(std::string, cause);
+    QFETCH(Strings, tree);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+    for (const char* name : {"a.txt", "b.csv"}) std::ofstream(Top() + "/" + name) << name;
+    const Result result = Run(arguments, m_data->path(), redirect);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, std::string());
+    QCOMPARE(Lines(result.err), (Strings{"tessaline-works: write error: " + cause}));
+    QCOMPARE(Tree(Top()), tree);
+    if (tree == Strings{"a.txt=a.txt", "b.csv=b.csv"}) return;
+    const Result undo = Run({"--undo"}, m_state->path());
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(Tree(Top()), (Strings{"a.txt=a.txt", "b.csv=b.csv"}));
+  }
+
+  // The undo's closing line is output like any other.
+  void anUndoWhoseOutputIsLostFails() {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+    MakeFiles();
+    const Strings before = Tree(Top());
+    QCOMPARE(Run({"--to", "csv", "a.txt"}, m_data->path()).exitCode, 0);
+    const Result undo = Run({"--undo"}, m_state->path(), ">/dev/full");
+    QCOMPARE(undo.exitCode, 1);
+    QCOMPARE(Lines(undo.err), (Strings{"tessaline-works: write error: No space left on device"}));
     QCOMPARE(Tree(Top()), before);
   }
 

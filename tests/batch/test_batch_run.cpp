@@ -61,25 +61,38 @@ class TestBatchRun : public QObject {
   // Folders are walked as Add All Files In Folder walks them, the filter
   // standing for its answer; a file named by itself is always taken.
   void namedFilesAndWalkedFoldersAreListed_data() {
-    QTest::addColumn<std::string>("filter");
+    QTest::addColumn<Lines>("filters");
     QTest::addColumn<Lines>("rows");
     QTest::newRow("filter/every file")
-        << std::string("*") << Lines{"/home/ana/single.log",        "/home/ana/project/a.txt",
-                                     "/home/ana/project/b.log",     "/home/ana/project/readme",
-                                     "/home/ana/project/sub/c.TXT", "/home/ana/project/sub/d.csv"};
+        << Lines{"*"} << Lines{"/home/ana/single.log",        "/home/ana/project/a.txt",
+                               "/home/ana/project/b.log",     "/home/ana/project/readme",
+                               "/home/ana/project/sub/c.TXT", "/home/ana/project/sub/d.csv"};
     QTest::newRow("filter/one extension in any case")
-        << std::string("txt")
+        << Lines{"txt"}
         << Lines{"/home/ana/single.log", "/home/ana/project/a.txt", "/home/ana/project/sub/c.TXT"};
+    QTest::newRow("filters/any of them, in name order")
+        << Lines{"log", "txt"}
+        << Lines{"/home/ana/single.log", "/home/ana/project/a.txt", "/home/ana/project/b.log",
+                 "/home/ana/project/sub/c.TXT"};
+    QTest::newRow("filters/overlapping ones take a file once")
+        << Lines{"TXT", "txt", "t?t", "csv"}
+        << Lines{"/home/ana/single.log", "/home/ana/project/a.txt", "/home/ana/project/sub/c.TXT",
+                 "/home/ana/project/sub/d.csv"};
+    QTest::newRow("filters/one taking every file")
+        << Lines{"txt", "*"} << Lines{"/home/ana/single.log",        "/home/ana/project/a.txt",
+                                      "/home/ana/project/b.log",     "/home/ana/project/readme",
+                                      "/home/ana/project/sub/c.TXT", "/home/ana/project/sub/d.csv"};
+    QTest::newRow("filters/none matching") << Lines{"md", "doc"} << Lines{"/home/ana/single.log"};
   }
 
   void namedFilesAndWalkedFoldersAreListed() {
-    QFETCH(std::string, filter);
+    QFETCH(Lines, filters);
     QFETCH(Lines, rows);
     fakes::FakeServices fake;
     BuildTree(fake.files);
     batch::BatchRequest request;
     request.newExtension = "csv";
-    request.filter = filter;
+    request.filters = filters;
     request.paths = {"/home/ana/single.log", "/home/ana/project"};
     RecordingObserver observer;
     batch::BatchSummary summary;

@@ -3,6 +3,7 @@
 
 #include "console/progress_line.h"
 #include "console/shell_quote.h"
+#include "console/written_output.h"
 
 using namespace tessaline;
 using console::ProgressLine;
@@ -87,6 +88,45 @@ class TestConsoleOutput : public QObject {
     }
     expected += "\r\x1b[K";
     QCOMPARE(err.Text(), expected);
+  }
+
+  // Output lost on the way fails a run that had no other failure, and is
+  // told once on the error stream.
+  void lostOutputIsAFailure_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<std::string>("told");
+    const std::string noSpace = "tessaline-works: write error: No space left on device\n";
+    QTest::newRow("written/all done") << false << 0 << 0 << std::string();
+    QTest::newRow("written/some failed") << false << 1 << 1 << std::string();
+    QTest::newRow("lost/all done") << true << 0 << 1 << noSpace;
+    QTest::newRow("lost/some failed") << true << 1 << 1 << noSpace;
+    QTest::newRow("lost/wrong command line") << true << 2 << 2 << noSpace;
+  }
+
+  void lostOutputIsAFailure() {
+    QFETCH(bool, full);
+    QFETCH(int, status);
+    QFETCH(int, expected);
+    QFETCH(std::string, told);
+    Captured written;
+    Captured err;
+    std::FILE* out = written.Stream();
+    std::FILE* fullDisk = nullptr;
+    if (full) {
+      fullDisk = std::fopen("/dev/full", "w");
+      if (!fullDisk) QSKIP("no /dev/full here");
+      out = fullDisk;
+    }
+    std::fputs("renamed 1, unchanged 0, failed 0\n", out);
+    const int first = console::WithOutputWritten(out, err.Stream(), status);
+    const int second = console::WithOutputWritten(out, err.Stream(), status);
+    if (fullDisk) std::fclose(fullDisk);
+    QCOMPARE(first, expected);
+    QCOMPARE(second, status);
+    QCOMPARE(err.Text(), told);
+    if (!full) QCOMPARE(written.Text(), std::string("renamed 1, unchanged 0, failed 0\n"));
   }
 
   void nothingIsDrawnWhereNoTerminalIs() {

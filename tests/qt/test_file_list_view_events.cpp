@@ -2,6 +2,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrl>
 
@@ -115,6 +116,14 @@ class TestFileListViewEvents : public QObject {
         << QByteArrayList{"/home/ana/b.txt", "/home/ana/a.txt"};
     QTest::newRow("files/localhost")
         << QByteArray("file://localhost/srv/x.doc\r\n") << QByteArrayList{"/srv/x.doc"};
+    const QByteArray thisMachine = QSysInfo::machineHostName().toUtf8();
+    QTest::newRow("files/this-machine's-name") << "file://" + thisMachine + "/srv/x.doc\r\n"
+                                               << QByteArrayList{"/srv/x.doc"};
+    QTest::newRow("files/this-machine's-name-in-capitals")
+        << "file://" + thisMachine.toUpper() + "/srv/x.doc\r\n"
+        << QByteArrayList{"/srv/x.doc"};
+    QTest::newRow("files/localhost-in-capitals")
+        << QByteArray("file://LOCALHOST/srv/x.doc\r\n") << QByteArrayList{"/srv/x.doc"};
     QTest::newRow("files/scheme-in-capitals")
         << QByteArray("FILE:///srv/x.doc\r\n") << QByteArrayList{"/srv/x.doc"};
     QTest::newRow("files/without-final-line-break")
@@ -137,6 +146,9 @@ class TestFileListViewEvents : public QObject {
         << QByteArray("# from a file manager\r\nfile:///b.txt\r\n") << QByteArrayList{"/b.txt"};
     QTest::newRow("refused/other-host")
         << QByteArray("file://elsewhere/x.txt\r\n") << QByteArrayList{};
+    QTest::newRow("refused/this-machine's-name-as-a-domain's-start")
+        << "file://" + thisMachine + ".elsewhere.example/x.txt\r\n"
+        << QByteArrayList{};
     QTest::newRow("refused/web-link") << QByteArray("https://example.org/\r\n") << QByteArrayList{};
     QTest::newRow("refused/nul-in-name")
         << QByteArray("file:///tmp/a%00b.txt\r\n") << QByteArrayList{};
