@@ -60,7 +60,9 @@ class TestPreviewNewNames : public QObject {
   std::string PathOf(const QString& name) const {
     return testsupport::PathBytes(m_files.filePath(name));
   }
-  QStringList FileNames() const { return QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+  QStringList FileNames() const {
+    return QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
 
  private slots:
   void init() {
