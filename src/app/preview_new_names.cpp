@@ -25,6 +25,9 @@ QColor NegativeColour(const QPalette& palette) {
                                                          : QColor(0xff, 0x8a, 0x80);
 }
 
+// As many rows as the plan takes between two turns of the event loop.
+constexpr std::size_t kRowsBetweenYields = 256;
+
 }  // namespace
 
 PreviewCounts CountPlan(const batch::RenamePlan& plan) {
@@ -56,13 +59,17 @@ QString CountsLine(const PreviewCounts& counts) {
 }
 
 batch::RenamePlan PlanListedRows(platform::Services& services) {
-  batch::PackedStrings paths;
-  const std::size_t count = services.list.RowCount();
-  for (std::size_t row = 1; row <= count; ++row) paths.Add(services.list.RowText(row));
-  const std::string newExtension = services.newExtension.Text();
-
+  // Busy from the first row on: no row can be removed during a yield, and a
+  // row added then comes after the ones being read.
   services.pointer.Set(platform::kPointerWait);
   services.progressBar.SetText(kPreviewTitle);
+  batch::PackedStrings paths;
+  const std::size_t count = services.list.RowCount();
+  for (std::size_t row = 1; row <= count; ++row) {
+    paths.Add(services.list.RowText(row));
+    if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
+  }
+  const std::string newExtension = services.newExtension.Text();
   const batch::PlanProgress progress = [&](std::size_t done, std::size_t total) {
     services.progressBar.SetValue(static_cast<double>(done) / static_cast<double>(total) * 100.0);
     services.eventLoop.Yield();
