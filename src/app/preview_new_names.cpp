@@ -28,6 +28,15 @@ QColor NegativeColour(const QPalette& palette) {
 // As many rows as the plan takes between two turns of the event loop.
 constexpr std::size_t kRowsBetweenYields = 256;
 
+// Between the text and its background, for rows that need no attention;
+// a palette's placeholder colour is not always set to match the others.
+QColor QuietColour(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::Text);
+  const QColor base = palette.color(QPalette::Base);
+  return QColor((text.red() * 3 + base.red() * 2) / 5, (text.green() * 3 + base.green() * 2) / 5,
+                (text.blue() * 3 + base.blue() * 2) / 5);
+}
+
 }  // namespace
 
 PreviewCounts CountPlan(const batch::RenamePlan& plan) {
@@ -86,7 +95,7 @@ PreviewModel::PreviewModel(batch::RenamePlan plan, const QPalette& palette, QObj
     : QAbstractTableModel(parent),
       m_plan(std::move(plan)),
       m_negative(NegativeColour(palette)),
-      m_quiet(palette.color(QPalette::PlaceholderText)) {
+      m_quiet(QuietColour(palette)) {
   for (std::size_t i = 0; i < m_plan.size(); ++i) {
     if (batch::IsRefused(m_plan.Status(i))) m_problemRows.push_back(i);
   }

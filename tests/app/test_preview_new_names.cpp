@@ -113,6 +113,39 @@ class TestPreviewNewNames : public QObject {
         QStringLiteral("/d/a.txt\ta.csv\tlisted more than once\n")));
   }
 
+  // The problem rows' colour reads on a light and on a dark palette: far
+  // enough from the background in lightness. With TESSALINE_SHOTS set, each
+  // look is also saved there as a picture.
+  void problemRowsReadOnLightAndDarkPalettes() {
+    const QPalette original = QApplication::palette();
+    for (const bool dark : {false, true}) {
+      QPalette palette = original;
+      if (dark) {
+        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        palette.setColor(QPalette::AlternateBase, QColor(0x28, 0x28, 0x28));
+        palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+      }
+      QApplication::setPalette(palette);
+      fakes::FakeFileSystem files;
+      app::PreviewDialog dialog(SmallPlan(files));
+      const QColor negative = dialog.Model()->index(2, 0).data(Qt::ForegroundRole).value<QColor>();
+      const int base = palette.color(QPalette::Base).lightness();
+      QVERIFY2(std::abs(negative.lightness() - base) > 80, qPrintable(negative.name()));
+      if (const QByteArray shots = qgetenv("TESSALINE_SHOTS"); !shots.isEmpty()) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(
+            QString::fromLocal8Bit(shots) +
+            (dark ? QStringLiteral("/preview-dark.png") : QStringLiteral("/preview-light.png"))));
+      }
+    }
+    QApplication::setPalette(original);
+  }
+
   void theKeyboardMovesAndEscapeCloses() {
     fakes::FakeFileSystem files;
     app::PreviewDialog dialog(SmallPlan(files));
