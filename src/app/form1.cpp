@@ -13,6 +13,7 @@
 #include "app/application_title.h"
 #include "app/exact_bar_dialogs.h"
 #include "app/layout.h"
+#include "app/preview_new_names.h"
 #include "app/visual_theme.h"
 #include "filelist/add_files_command.h"
 #include "filelist/clear_list_command.h"
@@ -212,6 +213,11 @@ void Form1::WireUndo() {
   m_undoLastRunAction->setShortcutContext(Qt::WindowShortcut);
   connect(m_undoLastRunAction, &QAction::triggered, this, &Form1::UndoLastRun);
   m_listView1->addAction(m_undoLastRunAction);
+  m_previewAction = new QAction(QString::fromUtf8(kPreviewCaption), this);
+  m_previewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  m_previewAction->setShortcutContext(Qt::WidgetShortcut);
+  connect(m_previewAction, &QAction::triggered, this, &Form1::PreviewNewNames);
+  m_listView1->addAction(m_previewAction);
   m_listView1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -286,6 +292,15 @@ void Form1::PushButton5_Click() { samples::LoadSampleFilesCommand(*m_services); 
 void Form1::UndoLastRun() {
   if (m_renameRun->Running() || m_pointer->Get() == platform::kPointerWait) return;
   m_undoLastRun->Start();
+}
+
+void Form1::PreviewNewNames() {
+  if (m_renameRun->Running() || m_undoLastRun->Running() ||
+      m_pointer->Get() == platform::kPointerWait) {
+    return;
+  }
+  PreviewDialog dialog(PlanListedRows(*m_services), this);
+  dialog.exec();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -83,6 +83,10 @@ class Form1 : public QWidget {
   // or while the window is busy.
   void UndoLastRun();
   QAction* UndoLastRunAction() const { return m_undoLastRunAction; }
+  // Ctrl+P on the list and "Preview New Names…" in its menu. Does nothing
+  // during a run or while the window is busy.
+  void PreviewNewNames();
+  QAction* PreviewNewNamesAction() const { return m_previewAction; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -104,6 +108,7 @@ class Form1 : public QWidget {
   std::unique_ptr<journal::JournalingFileSystem> m_journaling;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;
   QAction* m_undoLastRunAction = nullptr;
+  QAction* m_previewAction = nullptr;
   std::unique_ptr<platform::qt::WindowPointerControl> m_pointer;
   std::unique_ptr<platform::Services> m_services;
   std::unique_ptr<rename::RenameRun> m_renameRun;

@@ -183,15 +183,11 @@ void CarryOut(platform::Services& services, const BatchRequest& request, const R
     const PlannedRename row = plan[done];
     path.assign(row.path);
     target.assign(row.target);
-    switch (row.outcome) {
-      case PlannedRename::Outcome::Refused:
-        observer.Failed(path, std::string(row.reason));
-        ++summary.failed;
-        break;
-      case PlannedRename::Outcome::Unchanged:
+    switch (row.status) {
+      case RowStatus::Unchanged:
         ++summary.unchanged;
         break;
-      case PlannedRename::Outcome::Rename:
+      case RowStatus::Rename:
         if (request.dryRun) {
           observer.WouldRename(path, target);
           ++summary.renamed;
@@ -204,6 +200,10 @@ void CarryOut(platform::Services& services, const BatchRequest& request, const R
           observer.Failed(path, Description(std::current_exception()));
           ++summary.failed;
         }
+        break;
+      default:
+        observer.Failed(path, std::string(row.reason));
+        ++summary.failed;
         break;
     }
     observer.Progress(++done, total);
@@ -218,8 +218,9 @@ BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
   // serves them all, and the check sees the folders as the walk saw them.
   // The renames then go folder by folder through one handle on each.
   FolderHold hold(services.files);
-  const RenamePlan plan = PlanRenames(
-      services.files, ListNamedFiles(services, request, observer, summary), request.newExtension);
+  const RenamePlan plan =
+      PlanRenames(services.files, services.renamer,
+                  ListNamedFiles(services, request, observer, summary), request.newExtension);
   CarryOut(services, request, plan, observer, summary);
   return summary;
 }

@@ -6,17 +6,18 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "batch/packed_strings.h"
 #include "platform/failure.h"
+#include "platform/limits.h"
 #include "platform/narrow_code.h"
 #include "rename/new_name.h"
 
 namespace tessaline::batch {
 
 namespace {
-
-using Outcome = PlannedRename::Outcome;
 
 // From this many new names in one folder on, one listing of the folder is
 // cheaper than a look per name.
@@ -136,13 +137,6 @@ PositionTable<ViewAt> MakeTable(std::size_t expected, ViewAt viewAt) {
   return PositionTable<ViewAt>(expected, std::move(viewAt));
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 // Every entry of one folder, files and folders alike; false when the folder
 // cannot be listed, so that its names are looked up one by one instead.
 bool ListEntries(platform::FileSystem& files, const std::string& folder, PackedStrings& names) {
@@ -155,36 +149,77 @@ bool ListEntries(platform::FileSystem& files, const std::string& folder, PackedS
   return true;
 }
 
-// Where letter case is ignored, a new name differing from the old one only
-// in case leads to the file itself; the rename tells the two apart.
-bool Taken(platform::FileSystem& files, std::string_view path, std::string_view target,
-           std::string& scratch) {
-  if (EqualIgnoringAsciiCase(path, target)) return false;
-  scratch.assign(target);
-  return files.IsExistingFile(scratch);
-}
+// Counts the plan's steps of work and tells the caller every so many.
+class Ticker {
+ public:
+  Ticker(const PlanProgress& progress, std::size_t total) : m_progress(progress), m_total(total) {}
+  void Advance() {
+    if (++m_done < m_next) return;
+    m_next = m_done + kStepsPerTick;
+    if (m_progress) m_progress(m_done, m_total);
+  }
+  void Finish() {
+    if (m_progress) m_progress(m_total, m_total);
+  }
+
+ private:
+  // Small enough that a window waits no longer than a frame between two
+  // turns of its event loop, large enough that the turns cost little.
+  static constexpr std::size_t kStepsPerTick = 256;
+  const PlanProgress& m_progress;
+  std::size_t m_total;
+  std::size_t m_done = 0;
+  std::size_t m_next = kStepsPerTick;
+};
 
 }  // namespace
 
-PlannedRename RenamePlan::operator[](std::size_t row) const {
-  std::string_view reason;
-  switch (m_rows[row].reason) {
-    case Reason::None:
-      break;
-    case Reason::ListedTwice:
-      reason = kListedTwice;
-      break;
-    case Reason::SameNewName:
-      reason = kSameNewName;
-      break;
-    case Reason::TargetExists:
-      reason = kTargetExists;
-      break;
-    case Reason::BadFileName:
-      reason = platform::kBadFileNameDescription;
-      break;
+std::string_view RefusalText(RowStatus status) {
+  switch (status) {
+    case RowStatus::Rename:
+    case RowStatus::Unchanged:
+      return {};
+    case RowStatus::ListedTwice:
+      return kListedTwice;
+    case RowStatus::SameNewName:
+      return kSameNewName;
+    case RowStatus::TargetExists:
+      return kTargetExists;
+    case RowStatus::Missing:
+      return kNoSuchFile;
+    case RowStatus::NameTooLong:
+      return kNameTooLong;
+    case RowStatus::BadExtension:
+      return platform::kBadFileNameDescription;
   }
-  return {m_paths.At(row), Target(row), m_rows[row].outcome, reason};
+  return {};
+}
+
+std::string_view ProblemText(RowStatus status) {
+  switch (status) {
+    case RowStatus::Rename:
+      return {};
+    case RowStatus::Unchanged:
+      return kUnchangedText;
+    case RowStatus::ListedTwice:
+      return kListedTwiceText;
+    case RowStatus::SameNewName:
+      return kSameNewNameText;
+    case RowStatus::TargetExists:
+      return kTargetExistsText;
+    case RowStatus::Missing:
+      return kMissingText;
+    case RowStatus::NameTooLong:
+      return kNameTooLongText;
+    case RowStatus::BadExtension:
+      return kBadExtensionText;
+  }
+  return {};
+}
+
+PlannedRename RenamePlan::operator[](std::size_t row) const {
+  const RowStatus status = m_rows[row].status;
+  return {m_paths.At(row), Target(row), status, RefusalText(status)};
 }
 
 std::string_view RenamePlan::Target(std::size_t row) const {
@@ -192,101 +227,193 @@ std::string_view RenamePlan::Target(std::size_t row) const {
   return std::string_view(m_targets).substr(begin, m_rows[row].targetEnd - begin);
 }
 
-void RenamePlan::Refuse(std::size_t row, Reason reason) {
-  m_rows[row].outcome = Outcome::Refused;
-  m_rows[row].reason = reason;
-}
+// Builds a plan in three passes over the rows: the new paths, the rows
+// grouped by folder, and each folder's checks.
+class PlanBuilder {
+ public:
+  PlanBuilder(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
+              const PlanProgress& progress)
+      : m_files(files), m_renamer(renamer), m_ticker(progress, paths.Count() * 3) {
+    m_plan.m_paths = std::move(paths);
+    m_plan.m_rows.resize(Count());
+  }
 
-RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
-                       const std::string& newExtension) {
-  using Reason = RenamePlan::Reason;
-  RenamePlan plan;
-  plan.m_paths = std::move(paths);
-  const auto path = [&](std::size_t i) { return plan.m_paths.At(i); };
-  const std::size_t count = plan.m_paths.Count();
-  plan.m_rows.resize(count);
+  RenamePlan Build(const std::string& newExtension) {
+    MakeTargets(newExtension);
+    GroupByFolder();
+    for (std::size_t g = 0; g < m_groups.size(); ++g) CheckGroup(g);
+    m_ticker.Finish();
+    return std::move(m_plan);
+  }
+
+ private:
+  // A folder of the rows, by identity: every spelling that leads to it.
+  struct Group {
+    std::size_t size = 0;
+    bool missing = false;  // no folder there: none of its files is
+    std::string path;      // as the first of its rows spells it
+  };
+  // What the checks within a folder found of a row before it gets its status.
+  enum class Mark : std::uint8_t { None, ListedTwice, SameNewName, Present };
+
+  std::size_t Count() const { return m_plan.m_paths.Count(); }
+  std::string_view Path(std::size_t i) const { return m_plan.m_paths.At(i); }
+  std::string_view Target(std::size_t i) const { return m_plan.Target(i); }
+  // Within a folder two paths are the same file when their names are, and
+  // two new paths that stay in it are the same when their new names are.
+  std::string_view Name(std::size_t i) const { return Path(i).substr(rename::NameStart(Path(i))); }
+  std::string_view NewName(std::size_t i) const {
+    return Target(i).substr(rename::NameStart(Path(i)));
+  }
+  RowStatus& StatusOf(std::size_t i) { return m_plan.m_rows[i].status; }
+  bool Renames(std::size_t i) const { return m_plan.m_rows[i].status == RowStatus::Rename; }
 
   // Every new path, written once into a buffer that never moves, so that
   // the tables below can hold views of them.
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < count; ++i) bytes += path(i).size() + 1 + newExtension.size();
-  plan.m_targets.reserve(bytes);
-  for (std::size_t i = 0; i < count; ++i) {
-    rename::AppendReplacedExtension(plan.m_targets, path(i), newExtension);
-    plan.m_rows[i].targetEnd = plan.m_targets.size();
-  }
-  const auto target = [&](std::size_t i) { return plan.Target(i); };
-
-  // Rows grouped by the folder of their path. A new path that is let
-  // through never leaves that folder, so two rows can only clash within one
-  // folder: every check below takes one folder's rows at a time, with tables
-  // small enough to stay in cache. Rows of one folder mostly come together,
-  // so a row whose folder is its predecessor's needs no lookup.
-  std::vector<std::size_t> groupOf(count, 0);
-  std::vector<std::size_t> groupSizes;
-  {
-    auto folders = MakeTable(0, [&](std::size_t i) { return FolderPart(path(i)); });
-    std::string_view previousFolder;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view folder = FolderPart(path(i));
-      if (i > 0 && folder == previousFolder) {
-        groupOf[i] = groupOf[i - 1];
-      } else {
-        const std::size_t first = folders.Add(i);
-        if (first == i) {
-          groupOf[i] = groupSizes.size();
-          groupSizes.push_back(0);
-        } else {
-          groupOf[i] = groupOf[first];
-        }
-      }
-      ++groupSizes[groupOf[i]];
-      previousFolder = folder;
+  void MakeTargets(const std::string& newExtension) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < Count(); ++i) bytes += Path(i).size() + 1 + newExtension.size();
+    m_plan.m_targets.reserve(bytes);
+    for (std::size_t i = 0; i < Count(); ++i) {
+      rename::AppendReplacedExtension(m_plan.m_targets, Path(i), newExtension);
+      m_plan.m_rows[i].targetEnd = m_plan.m_targets.size();
+      m_ticker.Advance();
     }
   }
-  // Each group's rows side by side, groups in the order first met.
-  std::vector<std::size_t> starts(groupSizes.size() + 1, 0);
-  for (std::size_t g = 0; g < groupSizes.size(); ++g) starts[g + 1] = starts[g] + groupSizes[g];
-  std::vector<std::size_t> members(count);
-  {
-    std::vector<std::size_t> filled(starts.begin(), starts.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) members[filled[groupOf[i]]++] = i;
+
+  // The group of a folder first spelt at row `i`: one look at the folder,
+  // and spellings that lead to one folder (d/, ./d/, /home/ana/d/) share it.
+  std::size_t GroupOfFolder(std::size_t i) {
+    const std::string folder = FolderOf(Path(i));
+    platform::FolderIdentity identity;
+    try {
+      identity = m_files.GetFolder(folder).identity;
+    } catch (const std::exception&) {
+      m_groups.push_back({0, true, folder});
+      return m_groups.size() - 1;
+    }
+    const auto [known, added] =
+        m_folderIdentities.try_emplace({identity.device, identity.inode}, m_groups.size());
+    if (added) m_groups.push_back({0, false, folder});
+    return known->second;
   }
 
-  const auto renames = [&](std::size_t i) { return plan.m_rows[i].outcome == Outcome::Rename; };
-  // What the checks within a folder found of a row before it is refused.
-  enum class Mark : std::uint8_t { None, ListedTwice, SameNewName };
-  std::vector<Mark> marked(count, Mark::None);
-  std::string scratch;
-  PackedStrings names;
-  for (std::size_t g = 0; g < groupSizes.size(); ++g) {
-    const auto begin = members.begin() + static_cast<std::ptrdiff_t>(starts[g]);
-    const auto end = members.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]);
-    // Within a folder two paths are the same when their names are, and so
-    // are two new paths that stay in it: the tables take the names only.
-    const std::size_t folderLength = FolderPart(path(*begin)).size();
-    const auto name = [&](std::size_t i) { return path(i).substr(folderLength); };
-    const auto newName = [&](std::size_t i) { return target(i).substr(folderLength); };
-
-    // A path met again marks both rows; the table gives the first of them.
+  // Rows grouped by their folder. A new path that is let through never
+  // leaves that folder, so two rows can only clash within one folder: every
+  // check takes one folder's rows at a time, with tables small enough to
+  // stay in cache. Rows of one folder mostly come together, so a row whose
+  // folder is its predecessor's needs no lookup.
+  void GroupByFolder() {
+    std::vector<std::size_t> groupOf(Count(), 0);
     {
-      auto seen = MakeTable(groupSizes[g], name);
-      for (auto i = begin; i != end; ++i) {
-        const std::size_t first = seen.Add(*i);
-        if (first != *i) marked[*i] = marked[first] = Mark::ListedTwice;
+      std::vector<std::size_t> spellingGroup;
+      auto spellings = MakeTable(0, [&](std::size_t i) { return FolderPart(Path(i)); });
+      std::vector<std::size_t> spellingOfRow(Count(), 0);
+      std::string_view previousFolder;
+      for (std::size_t i = 0; i < Count(); ++i) {
+        const std::string_view folder = FolderPart(Path(i));
+        if (i > 0 && folder == previousFolder) {
+          groupOf[i] = groupOf[i - 1];
+        } else {
+          const std::size_t first = spellings.Add(i);
+          groupOf[i] = first == i ? GroupOfFolder(i) : groupOf[first];
+        }
+        ++m_groups[groupOf[i]].size;
+        previousFolder = folder;
+        m_ticker.Advance();
       }
+    }
+    // Each group's rows side by side, groups in the order first met.
+    m_starts.assign(m_groups.size() + 1, 0);
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+      m_starts[g + 1] = m_starts[g] + m_groups[g].size;
+    }
+    m_members.resize(Count());
+    std::vector<std::size_t> filled(m_starts.begin(), m_starts.end() - 1);
+    for (std::size_t i = 0; i < Count(); ++i) m_members[filled[groupOf[i]]++] = i;
+    m_marks.assign(Count(), Mark::None);
+  }
+
+  // Whether the entry at `path` is there, as the rename would find it: a
+  // link is a file of its own. A look that fails otherwise leaves the answer
+  // to the rename.
+  bool IsThere(std::string_view path) {
+    m_scratch.assign(path);
+    try {
+      m_renamer.Identify(m_scratch);
+    } catch (const platform::Failure& failure) {
+      return failure.Number() != platform::kErrPathNotFound;
+    }
+    return true;
+  }
+
+  // Whether another file has the new name of row `i`. Where letter case is
+  // ignored, a new name differing from the old one only in case leads to the
+  // file itself: the two are told apart by identity, never by spelling, so
+  // that a separate file on a disk that keeps case is still a clash.
+  bool Taken(std::size_t i) {
+    m_scratch.assign(Target(i));
+    if (!m_files.IsExistingFile(m_scratch)) return false;
+    try {
+      const platform::FileIdentity target = m_renamer.Identify(m_scratch);
+      m_scratch.assign(Path(i));
+      return !(m_renamer.Identify(m_scratch) == target);
+    } catch (const std::exception&) {
+      return true;
+    }
+  }
+
+  void CheckGroup(std::size_t g) {
+    const auto begin = m_members.begin() + static_cast<std::ptrdiff_t>(m_starts[g]);
+    const auto end = m_members.begin() + static_cast<std::ptrdiff_t>(m_starts[g + 1]);
+    const auto name = [this](std::size_t i) { return Name(i); };
+    const auto newName = [this](std::size_t i) { return NewName(i); };
+
+    // A file met again marks both rows; the table gives the first of them.
+    auto seen = MakeTable(m_groups[g].size, name);
+    for (auto i = begin; i != end; ++i) {
+      const std::size_t first = seen.Add(*i);
+      if (first != *i) m_marks[*i] = m_marks[first] = Mark::ListedTwice;
     }
     std::size_t renaming = 0;
     for (auto i = begin; i != end; ++i) {
-      if (marked[*i] == Mark::ListedTwice) {
-        plan.Refuse(*i, Reason::ListedTwice);
-      } else if (target(*i) == path(*i)) {
-        plan.m_rows[*i].outcome = Outcome::Unchanged;
-      } else if (!rename::StaysInFolder(path(*i), target(*i))) {
-        plan.Refuse(*i, Reason::BadFileName);
+      // A file left as it is harms nothing, however often it is listed.
+      if (Target(*i) == Path(*i)) {
+        StatusOf(*i) = RowStatus::Unchanged;
+      } else if (m_marks[*i] == Mark::ListedTwice) {
+        StatusOf(*i) = RowStatus::ListedTwice;
+      } else if (m_groups[g].missing) {
+        StatusOf(*i) = RowStatus::Missing;
+      } else if (!rename::StaysInFolder(Path(*i), Target(*i))) {
+        StatusOf(*i) = RowStatus::BadExtension;
+      } else if (NewName(*i).size() > kMaxNameLength ||
+                 Target(*i).size() >= platform::kMaxPathLength) {
+        StatusOf(*i) = RowStatus::NameTooLong;
       } else {
-        plan.m_rows[*i].outcome = Outcome::Rename;
+        StatusOf(*i) = RowStatus::Rename;
         ++renaming;
+      }
+      m_ticker.Advance();
+    }
+    if (renaming == 0) return;
+
+    // The files against the disk: each must be there. A listing shows a name
+    // it cannot spell with "?" in its place, and a disk that ignores case
+    // may hold the file under another spelling: a name the listing does not
+    // show is looked up by itself, as is every name of a folder not listed.
+    const bool listed =
+        renaming >= kListFolderFrom && ListEntries(m_files, m_groups[g].path, m_names);
+    if (listed) {
+      for (std::size_t n = 0; n < m_names.Count(); ++n) {
+        const std::size_t row = seen.Find(m_names.At(n));
+        if (row != seen.kNone) m_marks[row] = Mark::Present;
+      }
+    }
+    for (auto i = begin; i != end; ++i) {
+      if (!Renames(*i) || m_marks[*i] == Mark::Present) continue;
+      if (!IsThere(Path(*i))) {
+        StatusOf(*i) = RowStatus::Missing;
+        --renaming;
       }
     }
 
@@ -294,39 +421,49 @@ RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
     // find the rows whose new name a listing of the folder shows.
     auto wanted = MakeTable(renaming, newName);
     for (auto i = begin; i != end; ++i) {
-      if (!renames(*i)) continue;
+      if (!Renames(*i)) continue;
       const std::size_t first = wanted.Add(*i);
-      if (first != *i) marked[*i] = marked[first] = Mark::SameNewName;
+      if (first != *i) m_marks[*i] = m_marks[first] = Mark::SameNewName;
     }
     for (auto i = begin; i != end; ++i) {
-      if (marked[*i] == Mark::SameNewName) {
-        plan.Refuse(*i, Reason::SameNewName);
+      if (Renames(*i) && m_marks[*i] == Mark::SameNewName) {
+        StatusOf(*i) = RowStatus::SameNewName;
         --renaming;
       }
     }
 
     // The new names still wanted, against the disk.
-    if (renaming == 0) continue;
-    const bool listed =
-        renaming >= kListFolderFrom && ListEntries(files, FolderOf(path(*begin)), names);
-    // A listing shows a name it cannot spell with "?" in its place; such a
-    // name has to be looked up by itself, as has every name of a folder that
-    // is not listed.
+    if (renaming == 0) return;
     for (auto i = begin; i != end; ++i) {
-      if (renames(*i) && (!listed || !platform::IsWellFormed(newName(*i))) &&
-          Taken(files, path(*i), target(*i), scratch)) {
-        plan.Refuse(*i, Reason::TargetExists);
+      if (Renames(*i) && (!listed || !platform::IsWellFormed(NewName(*i))) && Taken(*i)) {
+        StatusOf(*i) = RowStatus::TargetExists;
       }
     }
-    if (!listed) continue;
-    for (std::size_t n = 0; n < names.Count(); ++n) {
-      const std::size_t row = wanted.Find(names.At(n));
-      if (row != wanted.kNone && renames(row) && platform::IsWellFormed(newName(row))) {
-        plan.Refuse(row, Reason::TargetExists);
+    if (!listed) return;
+    for (std::size_t n = 0; n < m_names.Count(); ++n) {
+      const std::size_t row = wanted.Find(m_names.At(n));
+      if (row != wanted.kNone && Renames(row) && platform::IsWellFormed(NewName(row))) {
+        StatusOf(row) = RowStatus::TargetExists;
       }
     }
   }
-  return plan;
+
+  platform::FileSystem& m_files;
+  platform::Renamer& m_renamer;
+  Ticker m_ticker;
+  RenamePlan m_plan;
+  std::vector<Group> m_groups;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> m_folderIdentities;
+  std::vector<std::size_t> m_starts;
+  std::vector<std::size_t> m_members;
+  std::vector<Mark> m_marks;
+  PackedStrings m_names;
+  std::string m_scratch;
+};
+
+RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
+                       const std::string& newExtension, const PlanProgress& progress) {
+  return PlanBuilder(files, renamer, std::move(paths), progress).Build(newExtension);
 }
 
 }  // namespace tessaline::batch

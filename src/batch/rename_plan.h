@@ -2,28 +2,70 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch/packed_strings.h"
 #include "platform/files.h"
+#include "platform/renamer.h"
 
 namespace tessaline::batch {
 
+// What the batch mode prints for a refused row.
 inline constexpr std::string_view kListedTwice = "listed more than once";
 inline constexpr std::string_view kSameNewName = "another listed file would get the same new name";
 inline constexpr std::string_view kTargetExists = "a file with the new name already exists";
+// The system's own words for the failures a rename would meet.
+inline constexpr std::string_view kNoSuchFile = "No such file or directory";
+inline constexpr std::string_view kNameTooLong = "File name too long";
 
-// What becomes of one listed file; a view into its plan.
+// The short plain words a preview shows for a row.
+inline constexpr std::string_view kUnchangedText = "unchanged";
+inline constexpr std::string_view kListedTwiceText = "listed more than once";
+inline constexpr std::string_view kSameNewNameText = "another file would get this name";
+inline constexpr std::string_view kTargetExistsText = "a file with this name exists";
+inline constexpr std::string_view kMissingText = "no such file";
+inline constexpr std::string_view kNameTooLongText = "the new name is too long";
+inline constexpr std::string_view kBadExtensionText = "the extension cannot hold /";
+
+// The longest file name the disk takes, in bytes (NAME_MAX on Linux).
+inline constexpr std::size_t kMaxNameLength = 255;
+
+// What becomes of one listed file. Every reader of a plan (the dry run, the
+// batch run, the window's preview) goes by this one status.
+enum class RowStatus : std::uint8_t {
+  Rename,
+  Unchanged,
+  ListedTwice,   // the same file is listed again, perhaps spelt otherwise
+  SameNewName,   // another listed file would get the same new name
+  TargetExists,  // another file already has the new name
+  Missing,       // there is no file at the path
+  NameTooLong,   // the new name is longer than the disk allows
+  BadExtension,  // the new extension holds a separator or a NUL
+};
+
+// A row that will not be renamed although its name would change.
+constexpr bool IsRefused(RowStatus status) {
+  return status != RowStatus::Rename && status != RowStatus::Unchanged;
+}
+// The batch mode's words for a refused row; empty for the others.
+std::string_view RefusalText(RowStatus status);
+// The preview's words for a row that will not be renamed; empty for Rename.
+std::string_view ProblemText(RowStatus status);
+
+// One row of a plan; a view into it.
 struct PlannedRename {
-  enum class Outcome : std::uint8_t { Rename, Unchanged, Refused };
-
   std::string_view path;
   std::string_view target;  // the new path; the path itself when unchanged
-  Outcome outcome;
-  std::string_view reason;  // why a refused row is refused
+  RowStatus status;
+  std::string_view reason;  // RefusalText(status)
 };
+
+// Told now and then how far a plan has come, in steps of work out of
+// `total`; a window yields to its event loop there.
+using PlanProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // The rows of a run, worked out. The paths and the new paths each live in
 // one buffer, and a row takes a few bytes beside them: a plan of a million
@@ -32,18 +74,16 @@ class RenamePlan {
  public:
   std::size_t size() const { return m_paths.Count(); }
   PlannedRename operator[](std::size_t row) const;
+  RowStatus Status(std::size_t row) const { return m_rows[row].status; }
 
  private:
-  friend RenamePlan PlanRenames(platform::FileSystem&, PackedStrings, const std::string&);
-  enum class Reason : std::uint8_t { None, ListedTwice, SameNewName, TargetExists, BadFileName };
+  friend class PlanBuilder;
   struct Row {
     std::size_t targetEnd = 0;
-    PlannedRename::Outcome outcome = PlannedRename::Outcome::Unchanged;
-    Reason reason = Reason::None;
+    RowStatus status = RowStatus::Unchanged;
   };
 
   std::string_view Target(std::size_t row) const;
-  void Refuse(std::size_t row, Reason reason);
 
   PackedStrings m_paths;
   std::string m_targets;
@@ -51,16 +91,19 @@ class RenamePlan {
 };
 
 // The whole run worked out before any file is touched, so that a run never
-// leaves half of a clash behind: every file that is listed twice, every file
-// whose new name another listed file would also get, and every file whose
-// new name is already taken on disk is refused, and the rest go ahead. The
-// rows keep the order of `paths`.
+// leaves half of a clash behind: every file that is missing, listed twice
+// (by any spelling: the same name in the same folder, decided by the
+// folder's identity), whose new name another listed file would also get, is
+// too long, or is already taken on disk is refused, and the rest go ahead.
+// The rows keep the order of `paths`. Nothing on disk changes; `renamer`
+// only tells which file a path leads to.
 //
-// Whether a new name is taken is learnt from one listing of each folder
-// that receives many new names, and from one look per name elsewhere;
-// the rename itself never replaces a file, so anything the listing cannot
-// show (a name it cannot spell) is still caught when the file is renamed.
-RenamePlan PlanRenames(platform::FileSystem& files, PackedStrings paths,
-                       const std::string& newExtension);
+// Whether a file is there and whether a new name is taken is learnt from one
+// listing of each folder that receives many new names, and from one look per
+// name elsewhere; the rename itself never replaces a file, so anything the
+// listing cannot show (a name it cannot spell) is still caught when the file
+// is renamed.
+RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
+                       const std::string& newExtension, const PlanProgress& progress = {});
 
 }  // namespace tessaline::batch

@@ -1,16 +1,21 @@
 #include <QTest>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include "batch/rename_plan.h"
+
 #include "fakes/fake_file_system.h"
+#include "platform/posix/posix_file_system.h"
 
 using namespace tessaline;
 using batch::PlannedRename;
-using Outcome = PlannedRename::Outcome;
+using batch::RowStatus;
 using Paths = std::vector<std::string>;
 
 // One row of an expected plan: the outcome, the new path, the reason.
 struct Expected {
-  Outcome outcome;
+  RowStatus status;
   std::string target;
   std::string reason;
   friend bool operator==(const Expected&, const Expected&) = default;
@@ -19,6 +24,8 @@ using Plan = std::vector<Expected>;
 
 Q_DECLARE_METATYPE(Paths)
 Q_DECLARE_METATYPE(Plan)
+Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(std::vector<tessaline::batch::RowStatus>)
 
 namespace {
 
@@ -40,12 +47,13 @@ void AddNumberedFiles(fakes::FakeFileSystem& files, Paths& listed, const std::st
 const std::string kExists(batch::kTargetExists);
 const std::string kTwice(batch::kListedTwice);
 const std::string kSame(batch::kSameNewName);
+const std::string kMissing(batch::kNoSuchFile);
 
 Plan Outcomes(const batch::RenamePlan& rows) {
   Plan plan;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const PlannedRename row = rows[i];
-    plan.push_back({row.outcome, std::string(row.target), std::string(row.reason)});
+    plan.push_back({row.status, std::string(row.target), std::string(row.reason)});
   }
   return plan;
 }
@@ -64,47 +72,56 @@ class TestRenamePlan : public QObject {
     QTest::newRow("plain/renamed and unchanged")
         << Paths{"/d/a.txt", "/d/b.csv", "/d/c", "/d/e.CSV"}
         << Paths{"/d/a.txt", "/d/b.csv", "/d/c", "/d/e.CSV"}
-        << Plan{{Outcome::Rename, "/d/a.csv", ""},
-                {Outcome::Unchanged, "/d/b.csv", ""},
-                {Outcome::Rename, "/d/c.csv", ""},
-                {Outcome::Rename, "/d/e.csv", ""}};
+        << Plan{{RowStatus::Rename, "/d/a.csv", ""},
+                {RowStatus::Unchanged, "/d/b.csv", ""},
+                {RowStatus::Rename, "/d/c.csv", ""},
+                {RowStatus::Rename, "/d/e.csv", ""}};
     QTest::newRow("clash/target exists")
         << Paths{"/d/a.txt", "/d/a.csv", "/d/b.txt"} << Paths{"/d/a.txt", "/d/b.txt"}
-        << Plan{{Outcome::Refused, "/d/a.csv", kExists}, {Outcome::Rename, "/d/b.csv", ""}};
+        << Plan{{RowStatus::TargetExists, "/d/a.csv", kExists},
+                {RowStatus::Rename, "/d/b.csv", ""}};
     QTest::newRow("clash/target is a folder")
         << Paths{"/d/a.txt", "/d/a.csv/inner"} << Paths{"/d/a.txt"}
-        << Plan{{Outcome::Refused, "/d/a.csv", kExists}};
+        << Plan{{RowStatus::TargetExists, "/d/a.csv", kExists}};
     QTest::newRow("clash/listed file keeps the name another wants")
         << Paths{"/d/a.txt", "/d/a.csv"} << Paths{"/d/a.txt", "/d/a.csv"}
-        << Plan{{Outcome::Refused, "/d/a.csv", kExists}, {Outcome::Unchanged, "/d/a.csv", ""}};
+        << Plan{{RowStatus::TargetExists, "/d/a.csv", kExists},
+                {RowStatus::Unchanged, "/d/a.csv", ""}};
     QTest::newRow("clash/two files get one name")
         << Paths{"/d/a.txt", "/d/a.log", "/d/b.txt"} << Paths{"/d/a.txt", "/d/b.txt", "/d/a.log"}
-        << Plan{{Outcome::Refused, "/d/a.csv", kSame},
-                {Outcome::Rename, "/d/b.csv", ""},
-                {Outcome::Refused, "/d/a.csv", kSame}};
+        << Plan{{RowStatus::SameNewName, "/d/a.csv", kSame},
+                {RowStatus::Rename, "/d/b.csv", ""},
+                {RowStatus::SameNewName, "/d/a.csv", kSame}};
     QTest::newRow("clash/listed twice")
         << Paths{"/d/a.txt", "/d/b.txt"} << Paths{"/d/a.txt", "/d/b.txt", "/d/a.txt"}
-        << Plan{{Outcome::Refused, "/d/a.csv", kTwice},
-                {Outcome::Rename, "/d/b.csv", ""},
-                {Outcome::Refused, "/d/a.csv", kTwice}};
+        << Plan{{RowStatus::ListedTwice, "/d/a.csv", kTwice},
+                {RowStatus::Rename, "/d/b.csv", ""},
+                {RowStatus::ListedTwice, "/d/a.csv", kTwice}};
     // A file listed twice is not renamed, so its new name is no clash for
     // a third file.
     QTest::newRow("clash/listed twice frees its new name")
         << Paths{"/d/a.txt", "/d/a.log"} << Paths{"/d/a.txt", "/d/a.txt", "/d/a.log"}
-        << Plan{{Outcome::Refused, "/d/a.csv", kTwice},
-                {Outcome::Refused, "/d/a.csv", kTwice},
-                {Outcome::Rename, "/d/a.csv", ""}};
+        << Plan{{RowStatus::ListedTwice, "/d/a.csv", kTwice},
+                {RowStatus::ListedTwice, "/d/a.csv", kTwice},
+                {RowStatus::Rename, "/d/a.csv", ""}};
     // Rows of one folder met apart, with another folder's rows between.
     QTest::newRow("clash/rows of one folder apart")
         << Paths{"/d/a.txt", "/d/b.txt", "/e/a.txt", "/e/a.log"}
         << Paths{"/d/a.txt", "/e/a.txt", "/d/b.txt", "/e/a.log", "/d/a.txt"}
-        << Plan{{Outcome::Refused, "/d/a.csv", kTwice},
-                {Outcome::Refused, "/e/a.csv", kSame},
-                {Outcome::Rename, "/d/b.csv", ""},
-                {Outcome::Refused, "/e/a.csv", kSame},
-                {Outcome::Refused, "/d/a.csv", kTwice}};
-    QTest::newRow("clash/a missing file is left to the rename")
-        << Paths{} << Paths{"/d/gone.txt"} << Plan{{Outcome::Rename, "/d/gone.csv", ""}};
+        << Plan{{RowStatus::ListedTwice, "/d/a.csv", kTwice},
+                {RowStatus::SameNewName, "/e/a.csv", kSame},
+                {RowStatus::Rename, "/d/b.csv", ""},
+                {RowStatus::SameNewName, "/e/a.csv", kSame},
+                {RowStatus::ListedTwice, "/d/a.csv", kTwice}};
+    QTest::newRow("missing/no such file")
+        << Paths{"/d/b.txt"} << Paths{"/d/gone.txt", "/d/b.txt"}
+        << Plan{{RowStatus::Missing, "/d/gone.csv", kMissing}, {RowStatus::Rename, "/d/b.csv", ""}};
+    QTest::newRow("missing/no such folder")
+        << Paths{} << Paths{"/e/gone.txt"} << Plan{{RowStatus::Missing, "/e/gone.csv", kMissing}};
+    // A missing file wants no name, so another file may have it.
+    QTest::newRow("missing/frees its new name")
+        << Paths{"/d/a.log"} << Paths{"/d/a.txt", "/d/a.log"}
+        << Plan{{RowStatus::Missing, "/d/a.csv", kMissing}, {RowStatus::Rename, "/d/a.csv", ""}};
   }
 
   void eachRowGetsItsOutcome() {
@@ -113,8 +130,125 @@ class TestRenamePlan : public QObject {
     QFETCH(Plan, expected);
     fakes::FakeFileSystem files;
     for (const std::string& path : onDisk) files.AddFile(path);
-    QCOMPARE(Outcomes(batch::PlanRenames(files, Packed(listed), "csv")), expected);
+    QCOMPARE(Outcomes(batch::PlanRenames(files, files, Packed(listed), "csv")), expected);
     for (const auto& call : files.calls) QVERIFY(call.first != fakes::FakeFileSystem::Op::Rename);
+  }
+
+  // One row each: the status every reader of the plan goes by, and the
+  // preview's words for it.
+  void eachRowGetsItsStatus_data() {
+    QTest::addColumn<Paths>("onDisk");
+    QTest::addColumn<Paths>("listed");
+    QTest::addColumn<std::string>("newExtension");
+    QTest::addColumn<std::vector<RowStatus>>("expected");
+    using S = std::vector<RowStatus>;
+    const std::string longStem(250, 'n');
+
+    QTest::newRow("fine/renamed") << Paths{"/d/a.txt"} << Paths{"/d/a.txt"} << std::string("csv")
+                                  << S{RowStatus::Rename};
+    QTest::newRow("fine/unchanged")
+        << Paths{"/d/a.csv"} << Paths{"/d/a.csv"} << std::string("csv") << S{RowStatus::Unchanged};
+    QTest::newRow("twice/one spelling")
+        << Paths{"/d/a.txt"} << Paths{"/d/a.txt", "/d//a.txt"} << std::string("csv")
+        << S{RowStatus::ListedTwice, RowStatus::ListedTwice};
+    // /e leads to /d: the same file by another folder's name.
+    QTest::newRow("twice/through a linked folder")
+        << Paths{"/d/a.txt", "/d/b.txt"} << Paths{"/d/a.txt", "/e/a.txt", "/e/b.txt"}
+        << std::string("csv")
+        << S{RowStatus::ListedTwice, RowStatus::ListedTwice, RowStatus::Rename};
+    QTest::newRow("same name/two rows to one")
+        << Paths{"/d/a.txt", "/d/a.log"} << Paths{"/d/a.txt", "/d/a.log"} << std::string("csv")
+        << S{RowStatus::SameNewName, RowStatus::SameNewName};
+    QTest::newRow("exists/same spelling") << Paths{"/d/a.txt", "/d/a.csv"} << Paths{"/d/a.txt"}
+                                          << std::string("csv") << S{RowStatus::TargetExists};
+    // On a disk that keeps case, a.TXT beside a.txt is a file of its own.
+    QTest::newRow("exists/case only on a case-keeping disk")
+        << Paths{"/d/a.TXT", "/d/a.txt"} << Paths{"/d/a.TXT"} << std::string("txt")
+        << S{RowStatus::TargetExists};
+    QTest::newRow("exists/case only with no other file")
+        << Paths{"/d/a.TXT"} << Paths{"/d/a.TXT"} << std::string("txt") << S{RowStatus::Rename};
+    QTest::newRow("missing/file") << Paths{"/d/b.txt"} << Paths{"/d/a.txt"} << std::string("csv")
+                                  << S{RowStatus::Missing};
+    QTest::newRow("missing/unchanged stays unchanged")
+        << Paths{} << Paths{"/d/a.csv"} << std::string("csv") << S{RowStatus::Unchanged};
+    QTest::newRow("long/new name past the limit")
+        << Paths{"/d/" + longStem + ".t"} << Paths{"/d/" + longStem + ".t"} << std::string("csvcsv")
+        << S{RowStatus::NameTooLong};
+    QTest::newRow("long/new name at the limit")
+        << Paths{"/d/" + longStem + ".t"} << Paths{"/d/" + longStem + ".t"} << std::string("csvc")
+        << S{RowStatus::Rename};
+    QTest::newRow("slash/in the text") << Paths{"/d/a.txt"} << Paths{"/d/a.txt"}
+                                       << std::string("c/v") << S{RowStatus::BadExtension};
+    QTest::newRow("slash/alone") << Paths{"/d/a.txt"} << Paths{"/d/a.txt"} << std::string("/")
+                                 << S{RowStatus::BadExtension};
+    // The naming rule's own cases: a dotfile's whole name after the dot is
+    // its extension, and a leading dot in the text is kept.
+    QTest::newRow("naming/dotfile") << Paths{"/d/.profile"} << Paths{"/d/.profile"}
+                                    << std::string("csv") << S{RowStatus::Rename};
+    QTest::newRow("naming/dotfile onto another")
+        << Paths{"/d/.profile", "/d/.csv"} << Paths{"/d/.profile"} << std::string("csv")
+        << S{RowStatus::TargetExists};
+    QTest::newRow("naming/leading dot in the text")
+        << Paths{"/d/a.txt", "/d/a.csv"} << Paths{"/d/a.txt"} << std::string(".csv")
+        << S{RowStatus::Rename};
+    QTest::newRow("naming/no dot") << Paths{"/d/README", "/d/README.csv"} << Paths{"/d/README"}
+                                   << std::string("csv") << S{RowStatus::TargetExists};
+  }
+
+  void eachRowGetsItsStatus() {
+    QFETCH(Paths, onDisk);
+    QFETCH(Paths, listed);
+    QFETCH(std::string, newExtension);
+    QFETCH(std::vector<RowStatus>, expected);
+    fakes::FakeFileSystem files;
+    files.AddFolder("/d");
+    files.AddFolderLink("/e", "/d");
+    for (const std::string& path : onDisk) files.AddFile(path);
+    const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), newExtension);
+    std::vector<RowStatus> statuses;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      statuses.push_back(plan[i].status);
+      QCOMPARE(plan[i].reason, batch::RefusalText(plan[i].status));
+      QCOMPARE(batch::ProblemText(plan[i].status).empty(), plan[i].status == RowStatus::Rename);
+    }
+    QCOMPARE(statuses, expected);
+  }
+
+  // On the real disk: the same file spelt three ways is one file, and a
+  // separate a.txt beside a.TXT is taken whatever the folder's size.
+  void theRealDiskDecidesByIdentity() {
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const std::string root = QFile::encodeName(temp.path()).toStdString();
+    QVERIFY(QDir(temp.path()).mkpath(QStringLiteral("d")));
+    const auto touch = [&](const std::string& name) {
+      QFile file(QFile::decodeName((root + "/d/" + name).c_str()));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    };
+    touch("a.txt");
+    touch("b.TXT");
+    touch("b.txt");
+    QVERIFY(QDir::setCurrent(temp.path()));
+    platform::posix::PosixFileSystem files;
+    for (const int fillers : {0, 40}) {
+      Paths listed{"d/a.txt", "./d/a.txt", root + "/d/a.txt", "d/b.TXT"};
+      for (int i = 0; i < fillers; ++i) {
+        touch("f" + std::to_string(i) + ".log");
+        listed.push_back(root + "/d/f" + std::to_string(i) + ".log");
+      }
+      const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), "txt");
+      QCOMPARE(plan[0].status, RowStatus::Unchanged);
+      QCOMPARE(plan[1].status, RowStatus::Unchanged);
+      QCOMPARE(plan[2].status, RowStatus::Unchanged);
+      QCOMPARE(plan[3].status, RowStatus::TargetExists);
+      for (int i = 0; i < fillers; ++i) QCOMPARE(plan[4 + i].status, RowStatus::Rename);
+
+      const batch::RenamePlan renaming = batch::PlanRenames(files, files, Packed(listed), "csv");
+      QCOMPARE(renaming[0].status, RowStatus::ListedTwice);
+      QCOMPARE(renaming[1].status, RowStatus::ListedTwice);
+      QCOMPARE(renaming[2].status, RowStatus::ListedTwice);
+      QCOMPARE(renaming[3].status, RowStatus::Rename);
+    }
   }
 
   // Many new names in one folder are checked against one listing of it: the
@@ -133,10 +267,10 @@ class TestRenamePlan : public QObject {
     }
     files.AddFile("/d/g.csv");
     files.AddFile("/d/caf\xe9.csv");
-    const Plan plan = Outcomes(batch::PlanRenames(files, Packed(listed), "csv"));
+    const Plan plan = Outcomes(batch::PlanRenames(files, files, Packed(listed), "csv"));
     for (std::size_t i = 0; i < 100; ++i) {
       const bool taken = i == 7 || i == 8;
-      QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
+      QCOMPARE(plan[i].status, taken ? RowStatus::TargetExists : RowStatus::Rename);
       QCOMPARE(plan[i].reason, taken ? kExists : std::string());
     }
     QCOMPARE(plan[100].reason, kSame);
@@ -159,10 +293,10 @@ class TestRenamePlan : public QObject {
     files.AddFolder("/d/f5.csv");
     files.FailOn(fakes::FakeFileSystem::Op::ListSubFolders, "/d",
                  platform::Failure(platform::kErrPermissionDenied, "Permission denied"));
-    const batch::RenamePlan plan = batch::PlanRenames(files, Packed(listed), "csv");
+    const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), "csv");
     for (std::size_t i = 0; i < plan.size(); ++i) {
       const bool taken = i == 3 || i == 5;
-      QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
+      QCOMPARE(plan[i].status, taken ? RowStatus::TargetExists : RowStatus::Rename);
     }
   }
 
@@ -177,12 +311,12 @@ class TestRenamePlan : public QObject {
       files.AddFile(folder + "f1.csv");
     }
     std::reverse(listed.begin(), listed.end());
-    const batch::RenamePlan plan = batch::PlanRenames(files, Packed(listed), "csv");
+    const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), "csv");
     QCOMPARE(plan.size(), listed.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
       const bool taken = listed[i].ends_with("/f1.txt");
       QCOMPARE(std::string(plan[i].path), listed[i]);
-      QCOMPARE(plan[i].outcome, taken ? Outcome::Refused : Outcome::Rename);
+      QCOMPARE(plan[i].status, taken ? RowStatus::TargetExists : RowStatus::Rename);
       QCOMPARE(plan[i].reason, taken ? batch::kTargetExists : std::string_view());
     }
   }
@@ -196,9 +330,9 @@ class TestRenamePlan : public QObject {
     files.AddFile("/d/other.TXT");
     files.AddFile("/d/other.jpg");
     const Plan plan =
-        Outcomes(batch::PlanRenames(files, Packed({"/d/photo.JPG", "/d/other.TXT"}), "jpg"));
-    QCOMPARE(plan, (Plan{{Outcome::Rename, "/d/photo.jpg", ""},
-                         {Outcome::Refused, "/d/other.jpg", kExists}}));
+        Outcomes(batch::PlanRenames(files, files, Packed({"/d/photo.JPG", "/d/other.TXT"}), "jpg"));
+    QCOMPARE(plan, (Plan{{RowStatus::Rename, "/d/photo.jpg", ""},
+                         {RowStatus::TargetExists, "/d/other.jpg", kExists}}));
   }
 };
 

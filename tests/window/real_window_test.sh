@@ -149,6 +149,19 @@ wait_for 10 stored_extension_is csv ||
 [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" = 1 ] || fail "Clear List opened a window"
 import -window root "$shots/typed-extension.png"
 
+# The list's menu opens Preview New Names over the list as it is; Escape
+# closes it and leaves the main window as it was.
+xdotool mousemove --window "$window" 100 60 click 3
+menu_up() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -ge 2 ]; }
+wait_for 10 menu_up || fail "the list's menu did not open"
+xdotool key Down Down Return
+preview=$(timeout 20 xdotool search --sync --onlyvisible --name '^Preview New Names$' | head -n 1) ||
+  fail "Preview New Names did not open from the list's menu"
+import -window root "$shots/preview-new-names.png"
+xdotool windowactivate --sync "$preview" key Escape
+preview_closed() { ! xdotool search --onlyvisible --name '^Preview New Names$' >/dev/null 2>&1; }
+wait_for 10 preview_closed || fail "Escape did not close Preview New Names"
+
 # Closing the window ends the process at once.
 wmctrl -i -c "$window"
 not_running() { ! kill -0 "$app_pid" 2>/dev/null; }

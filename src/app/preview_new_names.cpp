@@ -1,0 +1,244 @@
+#include "app/preview_new_names.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "rename/new_name.h"
+#include "rename/rename_run.h"
+
+namespace tessaline::app {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Qt's palettes have no colour for bad news: a red that reads on the
+// palette's own background, dark on light ones and light on dark ones.
+QColor NegativeColour(const QPalette& palette) {
+  return palette.color(QPalette::Base).lightness() > 128 ? QColor(0xb0, 0x1c, 0x1c)
+                                                         : QColor(0xff, 0x8a, 0x80);
+}
+
+// As many rows as the plan takes between two turns of the event loop.
+constexpr std::size_t kRowsBetweenYields = 256;
+
+// Between the text and its background, for rows that need no attention;
+// a palette's placeholder colour is not always set to match the others.
+QColor QuietColour(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::Text);
+  const QColor base = palette.color(QPalette::Base);
+  return QColor((text.red() * 3 + base.red() * 2) / 5, (text.green() * 3 + base.green() * 2) / 5,
+                (text.blue() * 3 + base.blue() * 2) / 5);
+}
+
+}  // namespace
+
+PreviewCounts CountPlan(const batch::RenamePlan& plan) {
+  PreviewCounts counts;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    switch (plan.Status(i)) {
+      case batch::RowStatus::Rename:
+        ++counts.renamed;
+        break;
+      case batch::RowStatus::Unchanged:
+        ++counts.unchanged;
+        break;
+      default:
+        ++counts.failing;
+        break;
+    }
+  }
+  return counts;
+}
+
+QString CountsLine(const PreviewCounts& counts) {
+  const QString renamed = counts.renamed == 1
+                              ? QStringLiteral("1 file will be renamed")
+                              : QStringLiteral("%1 files will be renamed").arg(counts.renamed);
+  return QStringLiteral("%1, %2 unchanged, %3 will fail")
+      .arg(renamed)
+      .arg(counts.unchanged)
+      .arg(counts.failing);
+}
+
+batch::RenamePlan PlanListedRows(platform::Services& services) {
+  // Busy from the first row on: no row can be removed during a yield, and a
+  // row added then comes after the ones being read.
+  services.pointer.Set(platform::kPointerWait);
+  services.progressBar.SetText(kPreviewTitle);
+  batch::PackedStrings paths;
+  const std::size_t count = services.list.RowCount();
+  for (std::size_t row = 1; row <= count; ++row) {
+    paths.Add(services.list.RowText(row));
+    if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
+  }
+  const std::string newExtension = services.newExtension.Text();
+  const batch::PlanProgress progress = [&](std::size_t done, std::size_t total) {
+    services.progressBar.SetValue(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+    services.eventLoop.Yield();
+  };
+  batch::RenamePlan plan = batch::PlanRenames(services.files, services.renamer, std::move(paths),
+                                              newExtension, progress);
+  services.progressBar.SetValue(0);
+  services.progressBar.SetText(std::string(rename::kProgressBarRestText));
+  services.pointer.Set(platform::kPointerDefault);
+  return plan;
+}
+
+PreviewModel::PreviewModel(batch::RenamePlan plan, const QPalette& palette, QObject* parent)
+    : QAbstractTableModel(parent),
+      m_plan(std::move(plan)),
+      m_negative(NegativeColour(palette)),
+      m_quiet(QuietColour(palette)) {
+  for (std::size_t i = 0; i < m_plan.size(); ++i) {
+    if (batch::IsRefused(m_plan.Status(i))) m_problemRows.push_back(i);
+  }
+  if (QApplication::style()) {
+    m_problemIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  }
+}
+
+std::size_t PreviewModel::PlanRow(int row) const {
+  return m_onlyProblems ? m_problemRows[static_cast<std::size_t>(row)]
+                        : static_cast<std::size_t>(row);
+}
+
+int PreviewModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return static_cast<int>(m_onlyProblems ? m_problemRows.size() : m_plan.size());
+}
+
+int PreviewModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PreviewModel::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+    return {};
+  }
+  const batch::PlannedRename row = m_plan[PlanRow(index.row())];
+  const bool problem = batch::IsRefused(row.status);
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+      switch (index.column()) {
+        case FileColumn:
+          return FromUtf8(row.path);
+        case NewNameColumn:
+          return FromUtf8(row.target.substr(rename::NameStart(row.path)));
+        case ProblemColumn:
+          return FromUtf8(batch::ProblemText(row.status));
+      }
+      return {};
+    case Qt::DecorationRole:
+      if (problem && index.column() == ProblemColumn) return m_problemIcon;
+      return {};
+    case Qt::ForegroundRole:
+      if (problem) return m_negative;
+      if (row.status == batch::RowStatus::Unchanged) return m_quiet;
+      return {};
+  }
+  return {};
+}
+
+QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    return QAbstractTableModel::headerData(section, orientation, role);
+  switch (section) {
+    case FileColumn:
+      return QString::fromUtf8(kFileColumn);
+    case NewNameColumn:
+      return QString::fromUtf8(kNewNameColumn);
+    case ProblemColumn:
+      return QString::fromUtf8(kProblemColumn);
+  }
+  return {};
+}
+
+void PreviewModel::ShowOnlyProblems(bool only) {
+  if (only == m_onlyProblems) return;
+  beginResetModel();
+  m_onlyProblems = only;
+  endResetModel();
+}
+
+QString PreviewModel::AsText() const {
+  QString text;
+  for (int row = 0; row < rowCount(); ++row) {
+    for (int column = 0; column < ColumnCount; ++column) {
+      if (column > 0) text += QLatin1Char('\t');
+      text += data(index(row, column)).toString();
+    }
+    text += QLatin1Char('\n');
+  }
+  return text;
+}
+
+PreviewDialog::PreviewDialog(batch::RenamePlan plan, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QString::fromUtf8(kPreviewTitle));
+  setObjectName(QStringLiteral("PreviewDialog"));
+  const PreviewCounts counts = CountPlan(plan);
+  m_model = new PreviewModel(std::move(plan), palette(), this);
+
+  m_counts = new QLabel(CountsLine(counts), this);
+  m_counts->setAccessibleName(m_counts->text());
+  m_counts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  auto* stillAsks = new QLabel(QString::fromUtf8(kStillAsks), this);
+  stillAsks->setWordWrap(true);
+
+  m_table = new QTableView(this);
+  m_table->setModel(m_model);
+  m_table->setAccessibleName(QString::fromUtf8(kPreviewTitle));
+  m_table->setTextElideMode(Qt::ElideMiddle);
+  m_table->setWordWrap(false);
+  m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_table->setTabKeyNavigation(false);
+  m_table->setAlternatingRowColors(true);
+  m_table->setShowGrid(false);
+  // A fixed row height: a million rows are laid out without measuring one.
+  m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+  m_table->verticalHeader()->hide();
+  QHeaderView* header = m_table->horizontalHeader();
+  header->setAccessibleName(QStringLiteral("%1, %2, %3")
+                                .arg(QString::fromUtf8(kFileColumn),
+                                     QString::fromUtf8(kNewNameColumn),
+                                     QString::fromUtf8(kProblemColumn)));
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setStretchLastSection(true);
+  header->resizeSection(PreviewModel::FileColumn, 360);
+  header->resizeSection(PreviewModel::NewNameColumn, 200);
+
+  m_onlyProblems = new QCheckBox(QString::fromUtf8(kOnlyProblems), this);
+  m_onlyProblems->setEnabled(counts.failing > 0);
+  connect(m_onlyProblems, &QCheckBox::toggled, m_model, &PreviewModel::ShowOnlyProblems);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  m_copy = buttons->addButton(QString::fromUtf8(kCopyAsText), QDialogButtonBox::ActionRole);
+  connect(m_copy, &QPushButton::clicked, this,
+          [this] { QApplication::clipboard()->setText(m_model->AsText()); });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(m_counts);
+  layout->addWidget(m_table, 1);
+  layout->addWidget(stillAsks);
+  layout->addWidget(m_onlyProblems);
+  layout->addWidget(buttons);
+  resize(820, 480);
+
+  m_table->setFocus();
+  if (m_model->rowCount() > 0) m_table->selectRow(0);
+}
+
+}  // namespace tessaline::app

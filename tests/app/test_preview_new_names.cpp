@@ -1,0 +1,258 @@
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/form1.h"
+#include "app/preview_new_names.h"
+#include "fakes/fake_file_system.h"
+#include "support/modal_dialog.h"
+#include "support/test_files.h"
+#include "support/window_fixture.h"
+
+using namespace tessaline;
+using batch::RowStatus;
+
+namespace {
+
+// What the dialog shows: one line per row, the columns parted by " | ".
+QStringList Shown(const QAbstractItemModel& model) {
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    QStringList columns;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      columns << model.index(row, column).data().toString();
+    }
+    rows << columns.join(QStringLiteral(" | "));
+  }
+  return rows;
+}
+
+batch::RenamePlan SmallPlan(fakes::FakeFileSystem& files) {
+  for (const char* path :
+       {"/d/a.txt", "/d/b.csv", "/d/c.txt", "/d/c.csv", "/d/e.txt", "/d/e.log"}) {
+    files.AddFile(path);
+  }
+  batch::PackedStrings paths;
+  for (const char* path :
+       {"/d/a.txt", "/d/b.csv", "/d/c.txt", "/d/gone.txt", "/d/e.txt", "/d/e.log", "/d/a.txt"}) {
+    paths.Add(path);
+  }
+  paths.Add("/d/f.txt");
+  files.AddFile("/d/f.txt");
+  return batch::PlanRenames(files, files, std::move(paths), "csv");
+}
+
+}  // namespace
+
+class TestPreviewNewNames : public QObject {
+  Q_OBJECT
+
+  testsupport::WindowFixture m_fixture;
+  QTemporaryDir m_files;
+
+  std::string PathOf(const QString& name) const {
+    return testsupport::PathBytes(m_files.filePath(name));
+  }
+  QStringList FileNames() const {
+    return QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(m_fixture.Reset());
+    for (const QString& name : FileNames()) QFile::remove(m_files.filePath(name));
+  }
+
+  void theTableShowsEveryRowAndItsProblem() {
+    fakes::FakeFileSystem files;
+    app::PreviewDialog dialog(SmallPlan(files));
+    QAbstractItemModelTester tester(dialog.Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Preview New Names"));
+    QCOMPARE(Shown(*dialog.Model()),
+             (QStringList{QStringLiteral("/d/a.txt | a.csv | listed more than once"),
+                          QStringLiteral("/d/b.csv | b.csv | unchanged"),
+                          QStringLiteral("/d/c.txt | c.csv | a file with this name exists"),
+                          QStringLiteral("/d/gone.txt | gone.csv | no such file"),
+                          QStringLiteral("/d/e.txt | e.csv | another file would get this name"),
+                          QStringLiteral("/d/e.log | e.csv | another file would get this name"),
+                          QStringLiteral("/d/a.txt | a.csv | listed more than once"),
+                          QStringLiteral("/d/f.txt | f.csv | ")}));
+    QCOMPARE(dialog.Counts()->text(),
+             QStringLiteral("1 file will be renamed, 1 unchanged, 6 will fail"));
+    QCOMPARE(dialog.Model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("File"));
+    QCOMPARE(dialog.Model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("New Name"));
+    QCOMPARE(dialog.Model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Problem"));
+
+    // A problem row stands out; a fine one does not.
+    const QModelIndex problem = dialog.Model()->index(2, 2);
+    const QModelIndex fine = dialog.Model()->index(7, 2);
+    QVERIFY(problem.data(Qt::ForegroundRole).isValid());
+    QVERIFY(!problem.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(!fine.data(Qt::ForegroundRole).isValid());
+    QVERIFY(!fine.data(Qt::DecorationRole).isValid());
+
+    QVERIFY(!dialog.Table()->accessibleName().isEmpty());
+    QVERIFY(!dialog.Table()->horizontalHeader()->accessibleName().isEmpty());
+    QCOMPARE(dialog.Counts()->accessibleName(), dialog.Counts()->text());
+    QCOMPARE(dialog.Table()->textElideMode(), Qt::ElideMiddle);
+
+    dialog.OnlyProblems()->setChecked(true);
+    QCOMPARE(dialog.Model()->rowCount(), 6);
+    QVERIFY(!Shown(*dialog.Model()).join(QLatin1Char('\n')).contains(QStringLiteral("unchanged")));
+    dialog.CopyButton()->click();
+    QCOMPARE(QApplication::clipboard()->text().count(QLatin1Char('\n')), 6);
+    QVERIFY(QApplication::clipboard()->text().startsWith(
+        QStringLiteral("/d/a.txt\ta.csv\tlisted more than once\n")));
+  }
+
+  // The problem rows' colour reads on a light and on a dark palette: far
+  // enough from the background in lightness. With TESSALINE_SHOTS set, each
+  // look is also saved there as a picture.
+  void problemRowsReadOnLightAndDarkPalettes() {
+    const QPalette original = QApplication::palette();
+    for (const bool dark : {false, true}) {
+      QPalette palette = original;
+      if (dark) {
+        palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        palette.setColor(QPalette::AlternateBase, QColor(0x28, 0x28, 0x28));
+        palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+      }
+      QApplication::setPalette(palette);
+      fakes::FakeFileSystem files;
+      app::PreviewDialog dialog(SmallPlan(files));
+      const QColor negative = dialog.Model()->index(2, 0).data(Qt::ForegroundRole).value<QColor>();
+      const int base = palette.color(QPalette::Base).lightness();
+      QVERIFY2(std::abs(negative.lightness() - base) > 80, qPrintable(negative.name()));
+      if (const QByteArray shots = qgetenv("TESSALINE_SHOTS"); !shots.isEmpty()) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(
+            QString::fromLocal8Bit(shots) +
+            (dark ? QStringLiteral("/preview-dark.png") : QStringLiteral("/preview-light.png"))));
+      }
+    }
+    QApplication::setPalette(original);
+  }
+
+  void theKeyboardMovesAndEscapeCloses() {
+    fakes::FakeFileSystem files;
+    app::PreviewDialog dialog(SmallPlan(files));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QTRY_VERIFY(dialog.Table()->hasFocus());
+    QCOMPARE(dialog.Table()->currentIndex().row(), 0);
+    QTest::keyClick(dialog.Table(), Qt::Key_Down);
+    QTest::keyClick(dialog.Table(), Qt::Key_Down);
+    QCOMPARE(dialog.Table()->currentIndex().row(), 2);
+    QTest::keyClick(dialog.Table(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(dialog.Table()->currentIndex().row(), 7);
+    QTest::keyClick(dialog.Table(), Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+  }
+
+  // From the list's menu and from Ctrl+P on the list: the rows and the box
+  // as they are, and nothing changed on disk or in the list. The run that
+  // follows does what the preview said.
+  void thePreviewFromTheWindowMatchesTheRun_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("open/from the menu") << true;
+    QTest::newRow("open/with ctrl-p") << false;
+  }
+  void thePreviewFromTheWindowMatchesTheRun() {
+    QFETCH(bool, fromMenu);
+    for (const char* name : {"a.txt", "b.csv", "c.txt", "c.csv", "readme", ".profile"}) {
+      QVERIFY(testsupport::WriteFile(m_files.filePath(QString::fromUtf8(name)), name));
+    }
+    // Rows the window's run and the plan agree on one by one; a file listed
+    // twice is left to the plan's own tests.
+    std::vector<std::string> rows;
+    for (const char* name : {"a.txt", "b.csv", "c.txt", "gone.txt", "readme", ".profile"}) {
+      rows.push_back(PathOf(QString::fromUtf8(name)));
+    }
+    rows.push_back(PathOf(QStringLiteral("a")) + "/../b.txt");
+    auto form = std::make_unique<app::Form1>(m_fixture.Options());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    for (const std::string& row : rows) form->ListView1()->AddRow(row);
+    form->Text1()->SetText("csv");
+    const QStringList before = FileNames();
+
+    QStringList shown;
+    QString counts;
+    QStringList entries;
+    testsupport::WhenModalShows<app::PreviewDialog>([&](app::PreviewDialog& dialog) {
+      shown = Shown(*dialog.Model());
+      counts = dialog.Counts()->text();
+      QTest::keyClick(dialog.Table(), Qt::Key_Escape);
+    });
+    if (fromMenu) {
+      QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (const QAction* action : menu->actions()) entries << action->text();
+        menu->hide();
+        form->PreviewNewNamesAction()->trigger();
+      });
+      QWidget* viewport = form->ListView1()->viewport();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                              viewport->mapToGlobal(QPoint(20, 20)));
+      QApplication::sendEvent(viewport, &event);
+      QVERIFY(entries.contains(QStringLiteral("Preview New Names…")));
+    } else {
+      form->ListView1()->setFocus();
+      QTest::keyClick(form->ListView1(), Qt::Key_P, Qt::ControlModifier);
+    }
+    QTRY_COMPARE(shown.size(), 7);
+    QCOMPARE(FileNames(), before);
+    QCOMPARE(form->ListView1()->RowCount(), rows.size());
+    QCOMPARE(form->ProgressBar1()->Text(), std::string("Progress Bar"));
+    QCOMPARE(counts, QStringLiteral("3 files will be renamed, 1 unchanged, 3 will fail"));
+    QVERIFY(shown[0].endsWith(QStringLiteral("| a.csv | ")));
+    QVERIFY(shown[1].endsWith(QStringLiteral("| b.csv | unchanged")));
+    QVERIFY(shown[2].endsWith(QStringLiteral("| c.csv | a file with this name exists")));
+    QVERIFY(shown[3].endsWith(QStringLiteral("| gone.csv | no such file")));
+    QVERIFY(shown[4].endsWith(QStringLiteral("| readme.csv | ")));
+    QVERIFY(shown[5].endsWith(QStringLiteral("| .csv | ")));
+    QVERIFY(shown[6].endsWith(QStringLiteral("| b.csv | no such file")));
+
+    // Every row the preview lets through is renamed, every other row keeps
+    // its name, and each failure it foresaw is met and reported.
+    form->PushButton2_Click();
+    QCOMPARE(FileNames(), (QStringList{QStringLiteral(".csv"), QStringLiteral("a.csv"),
+                                       QStringLiteral("b.csv"), QStringLiteral("c.csv"),
+                                       QStringLiteral("c.txt"), QStringLiteral("readme.csv")}));
+    // The three reports, then "Done.".
+    QCOMPARE(m_fixture.dialogs.messages.size(), std::size_t{4});
+  }
+
+  void nothingOpensWhileTheWindowIsBusy() {
+    auto form = std::make_unique<app::Form1>(m_fixture.Options());
+    form->ListView1()->AddRow(PathOf(QStringLiteral("a.txt")));
+    form->Pointer().Set(platform::kPointerWait);
+    bool opened = false;
+    testsupport::WhenModalShows<app::PreviewDialog>([&](app::PreviewDialog&) { opened = true; });
+    form->PreviewNewNames();
+    QVERIFY(!opened);
+    form->Pointer().Set(platform::kPointerDefault);
+    testsupport::WhenModalShows<app::PreviewDialog>([&](app::PreviewDialog&) { opened = true; });
+    form->PreviewNewNames();
+    QVERIFY(opened);
+  }
+};
+
+QTEST_MAIN(TestPreviewNewNames)
+#include "test_preview_new_names.moc"
