@@ -1,8 +1,11 @@
 // Runs "Start Renaming" over a folder of files named f-<n>.txt, with the
 // real file system and the real journal, and says "renaming" on its output
 // while the row given is in hand, so that a test can kill it there.
-// Usage: journal_kill_driver JOURNAL_FOLDER FILE_FOLDER COUNT ROW
+// With "wait" after ROW, it then waits for a line on its input before it
+// goes on, so that a test can act while the run holds its journal.
+// Usage: journal_kill_driver JOURNAL_FOLDER FILE_FOLDER COUNT ROW [wait]
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "fakes/fake_services.h"
@@ -14,13 +17,14 @@
 using namespace tessaline;
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s JOURNAL_FOLDER FILE_FOLDER COUNT ROW\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s JOURNAL_FOLDER FILE_FOLDER COUNT ROW [wait]\n", argv[0]);
     return 2;
   }
   const std::string folder = argv[2];
   const std::size_t count = std::stoul(argv[3]);
   const std::size_t signalRow = std::stoul(argv[4]);
+  const bool wait = argc == 6 && std::string(argv[5]) == "wait";
 
   fakes::FakeServices fake;
   platform::posix::PosixFileSystem plain;
@@ -37,6 +41,8 @@ int main(int argc, char** argv) {
     if (row == signalRow) {
       std::fputs("renaming\n", stdout);
       std::fflush(stdout);
+      char line[16];
+      if (wait && std::fgets(line, sizeof line, stdin) == nullptr) std::exit(3);
     }
   };
 

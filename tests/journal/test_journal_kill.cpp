@@ -78,6 +78,53 @@ class TestJournalKill : public QObject {
       if (::access(path.c_str(), F_OK) != 0) QFAIL(("not back: " + path).c_str());
     }
   }
+
+  // A run and an undo at once, in two processes: the undo refuses while the
+  // run holds its journal, the run ends normally, and a later undo puts
+  // back every file.
+  void undoWaitsForARunThatIsStillGoing() {
+    constexpr std::size_t kSome = 50;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const std::string files = testsupport::PathBytes(folder.filePath(QStringLiteral("files")));
+    const std::string journals = testsupport::PathBytes(folder.filePath(QStringLiteral("journal")));
+    QVERIFY(QDir().mkpath(QString::fromStdString(files)));
+    for (std::size_t i = 1; i <= kSome; ++i) {
+      const std::string path = files + "/f-" + std::to_string(i) + ".txt";
+      const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+      QVERIFY(fd >= 0);
+      ::close(fd);
+    }
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start(QStringLiteral(JOURNAL_KILL_DRIVER),
+                 {QString::fromStdString(journals), QString::fromStdString(files),
+                  QString::number(kSome), QStringLiteral("25"), QStringLiteral("wait")});
+    QVERIFY(driver.waitForStarted());
+    while (!driver.canReadLine()) QVERIFY(driver.waitForReadyRead(60000));
+    QCOMPARE(driver.readLine(), QByteArray("renaming\n"));
+
+    platform::posix::PosixJournalStore store(journals);
+    platform::posix::PosixFileSystem plain;
+    std::ostringstream out;
+    std::ostringstream errors;
+    QCOMPARE(console::UndoLastRunOnConsole(store, plain, out, errors), 1);
+    QCOMPARE(errors.str(), std::string("A run is still going; undo it when it ends.\n"));
+    const QDir dir(QString::fromStdString(files));
+    QCOMPARE(dir.entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 24);
+
+    driver.write("go\n");
+    QVERIFY(driver.waitForFinished(60000));
+    QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(driver.exitCode(), 0);
+    QCOMPARE(dir.entryList({QStringLiteral("*.csv")}, QDir::Files).size(), int{kSome});
+
+    std::ostringstream out2;
+    std::ostringstream errors2;
+    QCOMPARE(console::UndoLastRunOnConsole(store, plain, out2, errors2), 0);
+    QCOMPARE(errors2.str(), std::string());
+    QCOMPARE(dir.entryList({QStringLiteral("*.txt")}, QDir::Files).size(), int{kSome});
+  }
 };
 
 QTEST_GUILESS_MAIN(TestJournalKill)

@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "console/undo_command.h"
@@ -441,6 +445,139 @@ class TestUndo : public QObject {
     QCOMPARE(console.status, 1);
     QCOMPARE(console.errors, std::string("A run is still going; undo it when it ends.\n"));
     QVERIFY(files.IsFile("/d/a.csv"));
+  }
+
+  // A state folder or journal the user did not make alone is never read:
+  // undo names it, exits 1 and moves nothing.
+  void untrustedStateIsRefused() {
+    struct Case {
+      const char* name;
+      bool needsRoot;
+      std::function<void(const std::string& folder, const std::string& journal)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"folder/writable-by-others", false,
+         [](const std::string& folder, const std::string&) { ::chmod(folder.c_str(), 0777); }},
+        {"folder/writable-by-group", false,
+         [](const std::string& folder, const std::string&) { ::chmod(folder.c_str(), 0770); }},
+        {"folder/a-symbolic-link", false,
+         [](const std::string& folder, const std::string&) {
+           ::rename(folder.c_str(), (folder + ".real").c_str());
+           QCOMPARE(::symlink((folder + ".real").c_str(), folder.c_str()), 0);
+         }},
+        {"folder/another-users", true,
+         [](const std::string& folder, const std::string&) {
+           QCOMPARE(::chown(folder.c_str(), 65534, 65534), 0);
+         }},
+        {"journal/another-users", true,
+         [](const std::string&, const std::string& journal) {
+           QCOMPARE(::chown(journal.c_str(), 65534, 65534), 0);
+         }},
+        {"journal/writable-by-others", false,
+         [](const std::string&, const std::string& journal) { ::chmod(journal.c_str(), 0666); }},
+        {"journal/a-symbolic-link", false,
+         [](const std::string& folder, const std::string& journal) {
+           ::rename(journal.c_str(), (folder + "/../kept").c_str());
+           QCOMPARE(::symlink((folder + "/../kept").c_str(), journal.c_str()), 0);
+         }},
+        {"newer/fifo", false,
+         [](const std::string& folder, const std::string&) {
+           QCOMPARE(::mkfifo((folder + "/run-0000000002").c_str(), 0600), 0);
+         }},
+        {"newer/link-to-a-device", false,
+         [](const std::string& folder, const std::string&) {
+           QCOMPARE(::symlink("/dev/zero", (folder + "/run-0000000002").c_str()), 0);
+         }},
+        {"newer/too-large", false,
+         [](const std::string& folder, const std::string&) {
+           const std::string path = folder + "/run-0000000002";
+           const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+           QVERIFY(fd >= 0);
+           QCOMPARE(::ftruncate(fd, (off_t{1} << 30) + 1), 0);
+           ::close(fd);
+         }},
+    };
+    for (const Case& test : cases) {
+      if (test.needsRoot && ::geteuid() != 0) continue;
+      init();
+      QVERIFY(WriteFile(File("a.txt"), "a"));
+      platform::posix::PosixFileSystem plain;
+      platform::posix::PosixJournalStore store(StateFolder());
+      Runner runner(plain, store);
+      runner.Run({PathOf("a.txt")}, "csv");
+      QVERIFY(QFile::exists(File("a.csv")));
+      const std::string journal = StateFolder() + "/run-0000000001";
+      test.spoil(StateFolder(), journal);
+
+      const Console console = Undo(store, plain);
+      QVERIFY2(console.status == 1, test.name);
+      QVERIFY2(console.errors.find(StateFolder()) != std::string::npos, console.errors.c_str());
+      QVERIFY2(console.errors.find("does not use journals it cannot trust") != std::string::npos,
+               console.errors.c_str());
+      QVERIFY2(QFile::exists(File("a.csv")) && !QFile::exists(File("a.txt")), test.name);
+    }
+  }
+
+  // Journals mutated at random, many times over: reading never fails or
+  // runs away, and undo never moves a file no record names.
+  void randomlyMutatedJournalsMoveNothingElse() {
+    std::mt19937 random(20261213);
+    fakes::FakeFileSystem model;
+    model.AddFolder("/d");
+    std::string journalBytes(journal::kJournalHeader);
+    std::string previous;
+    for (int i = 0; i < 12; ++i) {
+      const std::string from = "/d/f" + std::to_string(i) + ".txt";
+      const std::string to = "/d/f" + std::to_string(i) + ".csv";
+      const platform::FileIdentity id{1, 500u + static_cast<unsigned>(i), 0};
+      if (previous.empty()) {
+        journal::AppendRename(journalBytes, id, from, to);
+      } else {
+        journal::AppendRenameAfter(journalBytes, id, previous, from, to);
+      }
+      previous = from;
+      if (i == 5) journal::AppendMark(journalBytes, RecordKind::Failed);
+    }
+    journal::AppendMark(journalBytes, RecordKind::End);
+
+    for (int round = 0; round < 3000; ++round) {
+      std::string bytes = journalBytes;
+      const int mutations = 1 + static_cast<int>(random() % 4);
+      for (int m = 0; m < mutations && !bytes.empty(); ++m) {
+        const std::size_t at = random() % bytes.size();
+        switch (random() % 4) {
+          case 0:
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+            break;
+          case 1:
+            bytes.resize(at);
+            break;
+          case 2:
+            bytes.insert(at, 1 + random() % 8, static_cast<char>(random()));
+            break;
+          default:
+            bytes.replace(at, std::min<std::size_t>(4, bytes.size() - at), "\xff\xff\xff\x7f");
+        }
+      }
+      const journal::Journal read = journal::ReadJournal(bytes);
+      QVERIFY(read.validLength <= bytes.size());
+      QVERIFY(read.entries.size() <= read.records);
+
+      // Every file on the disk is a bystander: none is the file a record
+      // names by identity, so none may move.
+      fakes::FakeFileSystem files;
+      files.AddFolder("/d");
+      for (const char* name : {"/d/f1.csv", "/d/f2.txt", "/d/keys", "/d/f3.txt.tessaline-case-1"}) {
+        files.AddFile(name);
+      }
+      fakes::FakeJournalStore store;
+      store.files["run-0000000001"] = bytes;
+      Undo(store, files);
+      QCOMPARE(files.Children("/d").size(), std::size_t{4});
+      for (const char* name : {"/d/f1.csv", "/d/f2.txt", "/d/keys", "/d/f3.txt.tessaline-case-1"}) {
+        QVERIFY(files.IsFile(name));
+      }
+    }
   }
 
   void onlyTheNewestRunNotUndoneIsOffered() {
