@@ -33,6 +33,7 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   std::map<std::string, int> unlinkFailures;  // path -> errno
   std::map<std::string, int> renameFailures;  // "from to" -> errno
   std::vector<std::string> log;
+  std::size_t nameMax = 255;
 
   void Add(const std::string& path, std::uint64_t inode) { m_entries[path] = inode; }
   bool Has(const std::string& exactPath) const { return m_entries.count(exactPath) != 0; }
@@ -41,6 +42,7 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
 
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     log.push_back("renameat2 " + from + " " + to);
+    if (to.size() - to.rfind('/') - 1 > nameMax) return ENAMETOOLONG;
     if (auto failure = renameFailures.find(from + " " + to); failure != renameFailures.end()) {
       return failure->second;
     }
@@ -95,6 +97,15 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
     std::string folded = path;
     if (caseInsensitive) {
       for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      // Two letters beyond ASCII, as a disk that folds Unicode case does.
+      for (const auto& [upper, lower] :
+           {std::pair<std::string, std::string>{"\xc3\x84", "\xc3\xa4"},
+            {"\xc3\x96", "\xc3\xb6"}}) {
+        for (std::size_t at = folded.find(upper); at != std::string::npos;
+             at = folded.find(upper, at)) {
+          folded.replace(at, upper.size(), lower);
+        }
+      }
     }
     return folded;
   }
@@ -271,6 +282,36 @@ class TestNoReplaceRename : public QObject {
     QCOMPARE(calls.Has("/d/photo.JPG"), !backFails);
     QCOMPARE(calls.Has("/d/photo.JPG.tessaline-case-1"), backFails);
     QCOMPARE(calls.Count(), std::size_t{1});
+  }
+
+  // Letters beyond ASCII on a disk that ignores case: the two names are one
+  // file, so the change goes through a temporary name; a name too long for
+  // the marker behind it takes the marker's short form in its folder.
+  void caseOnlyChangeByIdentity_data() {
+    QTest::addColumn<std::string>("from");
+    QTest::addColumn<std::string>("to");
+    QTest::addColumn<std::string>("temporary");
+    QTest::newRow("letters/beyond-ascii")
+        << std::string("/d/x.\xc3\x84\xc3\x96") << std::string("/d/x.\xc3\xa4\xc3\xb6")
+        << std::string("/d/x.\xc3\x84\xc3\x96.tessaline-case-1");
+    const std::string longName(250, 'n');
+    QTest::newRow("name/within-17-bytes-of-the-limit")
+        << "/d/" + longName + ".TXT"
+        << "/d/" + longName + ".txt" << std::string("/d/tessaline-case-1");
+  }
+  void caseOnlyChangeByIdentity() {
+    QFETCH(std::string, from);
+    QFETCH(std::string, to);
+    QFETCH(std::string, temporary);
+    FakeRenameCalls calls;
+    calls.caseInsensitive = true;
+    calls.Add(from, 10);
+    std::vector<std::string> noticed;
+    platform::posix::RenameWithoutReplacing(
+        calls, from, to, [&](const std::string& path) { noticed.push_back(path); });
+    QCOMPARE(calls.Inode(to), std::uint64_t{10});
+    QCOMPARE(calls.Count(), std::size_t{1});
+    QCOMPARE(noticed.back(), temporary);
   }
 
   void caseOnlyChangeWithoutStableInodeNumbers() {

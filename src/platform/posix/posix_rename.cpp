@@ -66,34 +66,48 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }
 
 // Whether the "existing" target of a refused rename is the file itself, met
-// again through a file system that ignores letter case. Most such file
-// systems give both names the same inode. Some (FUSE ones without stable
-// inode numbers) do not; there the target still counts as the file itself
-// when the two names differ only in case within one folder and no entry is
-// spelt exactly like the target: a folder that ignores case holds only one
-// entry per spelling, and the source is that entry.
+// again through a file system that ignores letter case (exFAT, NTFS, ext4
+// with casefolding), whatever the letters: both names lead to one inode, and
+// no entry is spelt exactly like the target. A hard link is a real "exists":
+// it is an entry of its own, spelt as it is.
 //
-// Names that differ in more than letter case are never the same file here,
-// even when they share an inode: that is a hard link, a real "exists".
+// Some FUSE file systems give each spelling an inode of its own; there the
+// target still counts as the file itself when the two names differ only in
+// ASCII letter case and no entry is spelt exactly like the target: a folder
+// that ignores case holds only one entry per spelling.
 bool SameFile(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
   if (FolderOf(from) != FolderOf(to) || from == to) return false;
-  if (!EqualIgnoringAsciiCase(NameOf(from), NameOf(to))) return false;
   FileIdentity first;
   FileIdentity second;
   if (calls.Identify(from, first) != 0 || calls.Identify(to, second) != 0) return false;
-  if (first.device == second.device && first.inode == second.inode) return true;
+  const bool oneInode = first.device == second.device && first.inode == second.inode;
+  if (!oneInode && !EqualIgnoringAsciiCase(NameOf(from), NameOf(to))) return false;
   bool spelt = true;
   return calls.HasExactName(FolderOf(to), NameOf(to), spelt) == 0 && !spelt;
+}
+
+// The temporary names a change of letter case tries, in turn: the file's own
+// name with the marker and a number, or, where that is too long for the
+// file system, the marker's words and the number alone.
+std::string TemporaryName(const std::string& from, bool brief, int attempt) {
+  if (!brief) return from + kCaseChangeMarker + std::to_string(attempt);
+  return from.substr(0, from.rfind('/') + 1) + (kCaseChangeMarker + 1) + std::to_string(attempt);
 }
 
 void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const std::string& to,
                       const TemporaryNameNotice& notice) {
   std::string temporary;
   int error = EEXIST;
+  bool brief = false;
   for (int attempt = 1; attempt <= kCaseChangeTries && error == EEXIST; ++attempt) {
-    temporary = from + kCaseChangeMarker + std::to_string(attempt);
+    temporary = TemporaryName(from, brief, attempt);
     if (notice) notice(temporary);
     error = MoveNoReplace(calls, from, temporary);
+    if (error == ENAMETOOLONG && !brief) {
+      brief = true;
+      attempt = 0;
+      error = EEXIST;
+    }
   }
   if (error != 0) throw FailureFromErrno(error);
 
