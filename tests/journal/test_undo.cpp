@@ -447,6 +447,46 @@ class TestUndo : public QObject {
     QVERIFY(files.IsFile("/d/a.csv"));
   }
 
+  // A folder deeper than the kernel takes a path to: the run renames there
+  // and undo puts the file back.
+  void pathsLongerThanTheKernelTakesGoBack() {
+    const std::string root = PathOf("deep");
+    QVERIFY(QDir().mkpath(QString::fromStdString(root)));
+    int folder = ::open(root.c_str(), O_PATH | O_DIRECTORY);
+    QVERIFY(folder >= 0);
+    std::string path = root;
+    const std::string step(200, 's');
+    while (path.size() < 5000) {
+      QCOMPARE(::mkdirat(folder, step.c_str(), 0700), 0);
+      const int next = ::openat(folder, step.c_str(), O_PATH | O_DIRECTORY);
+      ::close(folder);
+      folder = next;
+      QVERIFY(folder >= 0);
+      path += "/" + step;
+    }
+    const int file = ::openat(folder, "a.txt", O_CREAT | O_WRONLY, 0600);
+    QVERIFY(file >= 0);
+    ::close(file);
+
+    platform::posix::PosixFileSystem plain;
+    platform::posix::PosixJournalStore store(StateFolder());
+    journal::JournalingFileSystem journaling(plain, store,
+                                             [](const std::string& told) { QFAIL(told.c_str()); });
+    journaling.BeginRun();
+    journaling.Rename(path + "/a.txt", path + "/a.csv", {});
+    journaling.EndRun();
+    struct stat info {};
+    QCOMPARE(::fstatat(folder, "a.csv", &info, 0), 0);
+
+    const Console console = Undo(store, plain);
+    QCOMPARE(QString::fromStdString(console.errors), QString());
+    QCOMPARE(console.status, 0);
+    QCOMPARE(::fstatat(folder, "a.txt", &info, 0), 0);
+    ::close(folder);
+    // QTemporaryDir cannot remove what lies this deep.
+    QCOMPARE(std::system(("rm -rf '" + root + "'").c_str()), 0);
+  }
+
   // A state folder or journal the user did not make alone is never read:
   // undo names it, exits 1 and moves nothing.
   void untrustedStateIsRefused() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_failure.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/unique_fd.h"
 
 namespace tessaline::platform::posix {
 
@@ -150,6 +152,48 @@ namespace {
 
 int Result(int returned) { return returned == 0 ? 0 : errno; }
 
+// The kernel takes no path of PATH_MAX bytes or more, yet a folder may lie
+// deeper than that. Such a folder is opened a step at a time, each step
+// relative to the one before.
+UniqueFd OpenFolderStepwise(const std::string& folder) {
+  UniqueFd at(::open(folder.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::size_t start = 0;
+  while (at && start < folder.size()) {
+    std::size_t end = folder.find('/', start);
+    if (end == std::string::npos) end = folder.size();
+    if (end > start) {
+      const std::string step = folder.substr(start, end - start);
+      at.Reset(::openat(at.Get(), step.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    start = end + 1;
+  }
+  return at;
+}
+
+bool TooLong(const std::string& path) { return path.size() >= PATH_MAX; }
+
+// A path too long for the kernel, as its folder's handle and its own name.
+struct Stepwise {
+  UniqueFd folder;
+  std::string name;
+};
+Stepwise SplitLong(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return {UniqueFd(::open(".", O_PATH | O_CLOEXEC)), path};
+  return {OpenFolderStepwise(path.substr(0, slash == 0 ? 1 : slash)), path.substr(slash + 1)};
+}
+
+int StatxAt(const std::string& path, struct statx& info) {
+  if (!TooLong(path)) {
+    return Result(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
+                          STATX_TYPE | STATX_INO | STATX_BTIME, &info));
+  }
+  const Stepwise at = SplitLong(path);
+  if (!at.folder) return errno;
+  return Result(::statx(at.folder.Get(), at.name.c_str(), AT_SYMLINK_NOFOLLOW,
+                        STATX_TYPE | STATX_INO | STATX_BTIME, &info));
+}
+
 class SystemRenameCalls : public RenameSystemCalls {
  public:
   explicit SystemRenameCalls(HeldFolders* held) : m_held(held) {}
@@ -170,6 +214,13 @@ class SystemRenameCalls : public RenameSystemCalls {
                                   RENAME_NOREPLACE));
       }
     }
+    if (TooLong(from) || TooLong(to)) {
+      const Stepwise source = SplitLong(from);
+      const Stepwise target = SplitLong(to);
+      if (!source.folder || !target.folder) return errno;
+      return Result(::renameat2(source.folder.Get(), source.name.c_str(), target.folder.Get(),
+                                target.name.c_str(), RENAME_NOREPLACE));
+    }
     return Result(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
   }
   int Rename(const std::string& from, const std::string& to) override {
@@ -180,9 +231,9 @@ class SystemRenameCalls : public RenameSystemCalls {
   }
   int Unlink(const std::string& path) override { return Result(::unlink(path.c_str())); }
   int Identify(const std::string& path, FileIdentity& identity) override {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return errno;
-    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    struct statx info {};
+    if (const int error = StatxAt(path, info); error != 0) return error;
+    identity = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
     return 0;
   }
   int HasExactName(const std::string& folder, const std::string& name, bool& found) override {
@@ -215,10 +266,7 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to,
 
 FileIdentity PosixFileSystem::Identify(const std::string& path) {
   struct statx info {};
-  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME,
-              &info) != 0) {
-    throw FailureFromErrno(errno);
-  }
+  if (const int error = StatxAt(path, info); error != 0) throw FailureFromErrno(error);
   // Microseconds since 1970 take 51 bits; the kind goes above them.
   std::uint64_t birth = static_cast<std::uint64_t>(info.stx_mode & S_IFMT) << 48;
   if ((info.stx_mask & STATX_BTIME) != 0) {
