@@ -28,7 +28,6 @@ class Steps {
   static Steps Untrapped() { return Steps(); }
 
   bool Trapped() const { return m_report != nullptr; }
-  int Line() const { return m_line; }
 
   template <class F>
   void Do(int line, F&& step) {

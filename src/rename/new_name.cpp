@@ -14,19 +14,12 @@ std::size_t NameStart(std::string_view path) {
 
 std::string GetFileName(const std::string& path) { return path.substr(NameStart(path)); }
 
-ExtensionCut CutAtExtension(const std::string& path) {
-  const std::string::size_type dot = path.rfind('.');
-  if (dot == std::string::npos || dot < NameStart(path)) return {path + '.', {}};
-  return {path.substr(0, dot + 1), path.substr(dot + 1)};
-}
-
 std::string ReplaceExtension(const std::string& path, const std::string& newExtension) {
   std::string target;
   AppendReplacedExtension(target, path, newExtension);
   return target;
 }
 
-// The cut CutAtExtension makes, taken in place.
 void AppendReplacedExtension(std::string& out, std::string_view path,
                              std::string_view newExtension) {
   // One look back from the end finds the extension: it stops at the last

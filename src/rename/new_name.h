@@ -14,15 +14,6 @@ std::size_t NameStart(std::string_view path);
 // none, the empty text when it ends in one.
 std::string GetFileName(const std::string& path);
 
-// A path cut at the last dot of its file name. A name without a dot counts
-// as ending in an empty extension, and is given a dot of its own: cutting at
-// a dot in a folder name would move the file out of its folder.
-struct ExtensionCut {
-  std::string stem;          // up to and including the dot
-  std::string oldExtension;  // after it
-};
-ExtensionCut CutAtExtension(const std::string& path);
-
 // The path the file gets for `newExtension`, or the path itself when its
 // extension already equals the new one letter for letter.
 std::string ReplaceExtension(const std::string& path, const std::string& newExtension);

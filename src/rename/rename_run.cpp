@@ -67,19 +67,16 @@ void RenameRun::RenameRow(platform::Steps& steps, std::size_t row) {
   steps.Do(106, [&] { services.eventLoop.Yield(); });
   steps.Do(106, [&] { services.pointer.Set(platform::kPointerWait); });
 
-  ExtensionCut cut;
-  steps.Do(110, [&] { cut = CutAtExtension(path); });
-  // Read once for the row: nothing can change the box between the comparison
-  // and the new name, as the row's only yield lies behind them.
+  // Read once for the row: nothing can change the box between building the
+  // name and the rename, as the row's only yield lies behind them. A name
+  // the rule gives back unchanged needs no rename.
   std::string newExtension;
+  std::string target;
   if (steps.Test(120, [&] {
         newExtension = services.newExtension.Text();
-        return newExtension != cut.oldExtension;
+        target = ReplaceExtension(path, newExtension);
+        return target != path;
       })) {
-    // The target: the pieces up to the last dot joined back with their dots
-    // (112 to 118), then the new extension.
-    std::string target;
-    steps.Do(122, [&] { target = ReplaceExtension(path, newExtension); });
     steps.Do(124, [&] {
       if (!StaysInFolder(path, target)) {
         throw platform::Failure(platform::kErrBadFileName, platform::kBadFileNameDescription);
