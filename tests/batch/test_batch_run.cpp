@@ -16,6 +16,7 @@ namespace {
 class RecordingObserver : public batch::BatchObserver {
  public:
   Lines lines;
+  Lines skipped;
   std::vector<std::size_t> progress;
   std::size_t total = 0;
 
@@ -24,6 +25,9 @@ class RecordingObserver : public batch::BatchObserver {
   }
   void Failed(const std::string& path, const std::string& reason) override {
     lines.push_back(path + ": " + reason);
+  }
+  void Skipped(const std::string& path, const std::string& reason) override {
+    skipped.push_back(path + ": " + reason);
   }
   void Progress(std::size_t done, std::size_t all) override {
     progress.push_back(done);
@@ -124,17 +128,22 @@ class TestBatchRun : public QObject {
     QTest::addColumn<bool>("wordFails");
     QTest::addColumn<Lines>("rows");
     QTest::addColumn<Lines>("reports");
+    QTest::addColumn<Lines>("skipped");
     const std::string file = "/home/ana/w/.notes";
+    const std::string tilde = "/home/ana/w/~.notes: name begins with ~";
     const int hidden = platform::kAttrHidden;
     const int archive = platform::kAttrArchive;
     const int readOnly = platform::kAttrReadOnly;
-    QTest::newRow("word/plain") << archive << true << false << Lines{file} << Lines{};
-    QTest::newRow("word/hidden archive") << hidden + archive << true << false << Lines{} << Lines{};
+    QTest::newRow("word/plain") << archive << true << false << Lines{file} << Lines{}
+                                << Lines{tilde};
+    QTest::newRow("word/hidden archive") << hidden + archive << true << false << Lines{} << Lines{}
+                                         << Lines{file + ": hidden file", tilde};
     QTest::newRow("word/hidden archive read-only")
-        << hidden + archive + readOnly << true << false << Lines{file} << Lines{};
-    QTest::newRow("open/not openable") << archive << false << false << Lines{} << Lines{};
-    QTest::newRow("word/unreadable")
-        << archive << true << true << Lines{} << Lines{file + ": Permission denied"};
+        << hidden + archive + readOnly << true << false << Lines{file} << Lines{} << Lines{tilde};
+    QTest::newRow("open/not openable")
+        << archive << false << false << Lines{} << Lines{} << Lines{tilde};
+    QTest::newRow("word/unreadable") << archive << true << true << Lines{}
+                                     << Lines{file + ": Permission denied"} << Lines{tilde};
   }
 
   void foundFilesAreAdmittedAsAddAllAdmitsThem() {
@@ -143,6 +152,7 @@ class TestBatchRun : public QObject {
     QFETCH(bool, wordFails);
     QFETCH(Lines, rows);
     QFETCH(Lines, reports);
+    QFETCH(Lines, skipped);
     fakes::FakeServices fake;
     fake.files.AddFile("/home/ana/w/.notes", word, openable);
     fake.files.AddFile("/home/ana/w/~.notes");
@@ -158,6 +168,70 @@ class TestBatchRun : public QObject {
     QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
     QCOMPARE(observer.lines, reports);
     QCOMPARE(summary.failed, reports.size());
+    QCOMPARE(observer.skipped, skipped);
+    QCOMPARE(summary.skipped, skipped.size());
+  }
+
+  // Every file of a walked folder that the walk leaves out is told with its
+  // reason, in name order with the rest, and counted once; a file that the
+  // filters do not take is not skipped, just not asked for.
+  void leftOutFilesAreToldAndCounted_data() {
+    QTest::addColumn<Lines>("filters");
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<Lines>("skipped");
+    QTest::newRow("filter/every file")
+        << Lines{"*"} << Lines{"/w/a.txt", "/w/b.log", "/w/sub/c.txt"}
+        << Lines{"/w/.bashrc: hidden file", "/w/caf\xe9.txt: name is not UTF-8",
+                 "/w/~a.txt: name begins with ~", "/w/sub/\xff.log: name is not UTF-8"};
+    QTest::newRow("filter/one extension")
+        << Lines{"txt"} << Lines{"/w/a.txt", "/w/sub/c.txt"}
+        << Lines{"/w/caf\xe9.txt: name is not UTF-8", "/w/~a.txt: name begins with ~"};
+    QTest::newRow("filters/overlapping ones tell a file once")
+        << Lines{"txt", "TXT", "log"} << Lines{"/w/a.txt", "/w/b.log", "/w/sub/c.txt"}
+        << Lines{"/w/caf\xe9.txt: name is not UTF-8", "/w/~a.txt: name begins with ~",
+                 "/w/sub/\xff.log: name is not UTF-8"};
+    QTest::newRow("filters/none matching") << Lines{"md"} << Lines{} << Lines{};
+  }
+
+  void leftOutFilesAreToldAndCounted() {
+    QFETCH(Lines, filters);
+    QFETCH(Lines, rows);
+    QFETCH(Lines, skipped);
+    fakes::FakeServices fake;
+    fake.files.AddFile("/w/~a.txt");
+    fake.files.AddFile("/w/caf\xe9.txt");
+    fake.files.AddFile("/w/b.log");
+    fake.files.AddFile("/w/.bashrc", platform::kAttrHidden | platform::kAttrArchive);
+    fake.files.AddFile("/w/a.txt");
+    fake.files.AddFile("/w/sub/\xff.log");
+    fake.files.AddFile("/w/sub/c.txt");
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.filters = filters;
+    request.paths = {"/w"};
+    RecordingObserver observer;
+    batch::BatchSummary summary;
+    QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
+    QCOMPARE(observer.skipped, skipped);
+    QCOMPARE(summary.skipped, skipped.size());
+    QCOMPARE(observer.lines, Lines{});
+    QCOMPARE(summary.failed, std::size_t{0});
+  }
+
+  // A file named by itself is taken whatever its name and word, as a file
+  // dropped by itself is listed.
+  void namedFilesAreNeverSkipped() {
+    fakes::FakeServices fake;
+    fake.files.AddFile("/w/~a.txt");
+    fake.files.AddFile("/w/.bashrc", platform::kAttrHidden | platform::kAttrArchive);
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w/~a.txt", "/w/.bashrc"};
+    RecordingObserver observer;
+    const batch::BatchSummary summary = batch::RunBatch(fake.services, request, observer);
+    QCOMPARE(observer.skipped, Lines{});
+    QCOMPARE(summary.skipped, std::size_t{0});
+    QCOMPARE(summary.renamed, std::size_t{2});
   }
 
   void aRunRenamesWhatItCanAndReportsTheRest() {
@@ -178,6 +252,7 @@ class TestBatchRun : public QObject {
                     "/home/ana/project/sub/c.TXT: " + std::string(batch::kTargetExists)}));
     QCOMPARE(summary.renamed, std::size_t{2});
     QCOMPARE(summary.unchanged, std::size_t{2});
+    QCOMPARE(summary.skipped, std::size_t{1});
     QCOMPARE(summary.failed, std::size_t{3});
     QCOMPARE(NewNames(fake.files), (Lines{"~a.txt.lock", "b.log", "sub", "a.csv", "readme.csv"}));
     QCOMPARE(fake.files.Children("/home/ana/project/sub"), (Lines{"c.TXT", "d.csv", "c.csv"}));
