@@ -154,7 +154,15 @@ void AddFolderTree(platform::Services& services, const std::string& folder,
                    const std::vector<std::string>& patterns, BatchObserver& observer,
                    BatchSummary& summary, PackedStrings& listed) {
   std::vector<std::string> folders{folder + platform::kPathSeparator};
-  scan::GetSubDirectories2016(services, folders, true);
+  // The window passes over a folder it cannot read; a script must hear of
+  // it, once, whether the walk or the listing of its files meets it.
+  std::unordered_set<std::string> unread;
+  scan::GetSubDirectories2016(
+      services, folders, true, [&](const std::string& entry, const platform::Failure& failure) {
+        if (!unread.insert(entry).second) return;
+        observer.Failed(entry.substr(0, entry.size() - 1), failure.Description());
+        ++summary.failed;
+      });
   // A folder whose listing fails part-way gives none of its files, so each
   // listing is taken whole before any of its files is added.
   FolderFiles files;
@@ -163,8 +171,10 @@ void AddFolderTree(platform::Services& services, const std::string& folder,
     try {
       ListMatchingFiles(services.files, entry, patterns, files);
     } catch (...) {
-      observer.Failed(entry.substr(0, entry.size() - 1), Description(std::current_exception()));
-      ++summary.failed;
+      if (unread.insert(entry).second) {
+        observer.Failed(entry.substr(0, entry.size() - 1), Description(std::current_exception()));
+        ++summary.failed;
+      }
       continue;
     }
     // Each entry ends in the separator: its files' paths begin so.

@@ -59,7 +59,8 @@ class BatchObserver {
 // taken as named, a named folder gives the admitted files of its whole tree,
 // each folder's files in name order as Add All Files In Folder takes them.
 // A walked file left out is reported to the observer and counted as
-// skipped; a path that cannot be read is reported and counted as failed.
+// skipped; a path that cannot be read, a folder of a walked tree among them,
+// is reported and counted as failed, once.
 PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
                              BatchObserver& observer, BatchSummary& summary);
 

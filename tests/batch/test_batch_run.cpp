@@ -234,6 +234,66 @@ class TestBatchRun : public QObject {
     QCOMPARE(summary.renamed, std::size_t{2});
   }
 
+  // A folder that cannot be read, named or met in a walked tree, is one
+  // failure, told once with its cause; the rest of the tree still comes.
+  void unreadFoldersAreFailures_data() {
+    QTest::addColumn<int>("op");
+    QTest::addColumn<std::string>("folder");
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<Lines>("reports");
+    const auto subFolders = static_cast<int>(FakeFileSystem::Op::ListSubFolders);
+    const auto files = static_cast<int>(FakeFileSystem::Op::ListFiles);
+    QTest::newRow("named/sub-folders denied")
+        << subFolders << std::string("/w") << Lines{} << Lines{"/w: Permission denied"};
+    QTest::newRow("in tree/sub-folders denied")
+        << subFolders << std::string("/w/locked") << Lines{"/w/a.txt", "/w/open/c.txt"}
+        << Lines{"/w/locked: Permission denied"};
+    QTest::newRow("in tree/files denied")
+        << files << std::string("/w/locked") << Lines{"/w/a.txt", "/w/open/c.txt"}
+        << Lines{"/w/locked: Permission denied"};
+  }
+
+  void unreadFoldersAreFailures() {
+    QFETCH(int, op);
+    QFETCH(std::string, folder);
+    QFETCH(Lines, rows);
+    QFETCH(Lines, reports);
+    fakes::FakeServices fake;
+    fake.files.AddFile("/w/a.txt");
+    fake.files.AddFile("/w/locked/b.txt");
+    fake.files.AddFile("/w/open/c.txt");
+    fake.files.FailOn(static_cast<FakeFileSystem::Op>(op), folder,
+                      Failure(platform::kErrPermissionDenied, "Permission denied"));
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    RecordingObserver observer;
+    batch::BatchSummary summary;
+    QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
+    QCOMPARE(observer.lines, reports);
+    QCOMPARE(summary.failed, reports.size());
+    QCOMPARE(fake.dialogs.messages.size(), std::size_t{0});
+  }
+
+  // A listing that fails otherwise leaves the folder in the walk, and its
+  // files are asked for again: the failure is still told only once.
+  void aFolderFailingTwiceIsToldOnce() {
+    fakes::FakeServices fake;
+    fake.files.AddFile("/w/a.txt");
+    fake.files.AddFile("/w/odd/b.txt");
+    const Failure ioError(platform::kErrOther, "Input/output error");
+    fake.files.FailOn(FakeFileSystem::Op::ListSubFolders, "/w/odd", ioError);
+    fake.files.FailOn(FakeFileSystem::Op::ListFiles, "/w/odd/", ioError);
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    RecordingObserver observer;
+    const batch::BatchSummary summary = batch::RunBatch(fake.services, request, observer);
+    QCOMPARE(observer.lines, Lines{"/w/odd: Input/output error"});
+    QCOMPARE(summary.failed, std::size_t{1});
+    QCOMPARE(summary.renamed, std::size_t{1});
+  }
+
   void aRunRenamesWhatItCanAndReportsTheRest() {
     fakes::FakeServices fake;
     BuildTree(fake.files);

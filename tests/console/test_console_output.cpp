@@ -218,6 +218,34 @@ class TestConsoleOutput : public QObject {
     QCOMPARE(printed.status, console::kExitSomeFailed);
   }
 
+  // A folder that cannot be read is a failure of the run: its cause on the
+  // error stream, and exit 1, whether it was named or met in the tree.
+  void anUnreadFolderFailsTheRun_data() {
+    QTest::addColumn<std::string>("folder");
+    QTest::addColumn<Lines>("out");
+    QTest::newRow("named") << std::string("/w")
+                           << Lines{"renamed 0, unchanged 0, skipped 0, failed 1"};
+    QTest::newRow("in the tree") << std::string("/w/locked")
+                                 << Lines{"renamed 1, unchanged 0, skipped 0, failed 1"};
+  }
+
+  void anUnreadFolderFailsTheRun() {
+    QFETCH(std::string, folder);
+    QFETCH(Lines, out);
+    FakeFileSystem files;
+    files.AddFile("/w/a.txt");
+    files.AddFile("/w/locked/b.txt");
+    files.FailOn(FakeFileSystem::Op::ListSubFolders, folder,
+                 platform::Failure(platform::kErrPermissionDenied, "Permission denied"));
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    const Printed printed = RunOn(files, request);
+    QCOMPARE(printed.err, Lines{folder + ": Permission denied"});
+    QCOMPARE(printed.out, out);
+    QCOMPARE(printed.status, console::kExitSomeFailed);
+  }
+
   void nothingIsDrawnWhereNoTerminalIs() {
     Captured err;
     ProgressLine::Clock::time_point now{};
