@@ -252,6 +252,11 @@ struct ProgramOptions {
                      "file). Given more than once, a file matching any of them is taken. Files "
                      "named themselves are always taken."),
       QStringLiteral("ext"), Text(batch::kEveryExtension)};
+  QCommandLineOption verbose{
+      QStringLiteral("verbose"),
+      QStringLiteral("With --to: name on standard error every file of the folders named that "
+                     "is skipped (a name beginning with ~, a hidden file, a name that is not "
+                     "UTF-8), with the reason, as \"path: skipped (reason)\".")};
   QCommandLineOption undo{QStringLiteral("undo"), QStringLiteral("Undo the last rename run.")};
   QCommandLineOption askUndo{QStringLiteral("ask-undo"),
                              QStringLiteral("Ask, then undo the last rename run.")};
@@ -265,13 +270,16 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
       "as if they were dropped on it. With --to, renames them without a window: a file\n"
       "keeps its name up to its last dot and gets the new extension after it (a name\n"
       "without a dot gets a dot and the extension); no file is ever overwritten.\n"
-      "Exit status: 0 all done, 1 a file failed or the output could not be written,\n"
-      "2 the command line was wrong.\n\n"
+      "The run ends with one line, \"renamed N, unchanged N, skipped N, failed N\"\n"
+      "(a dry run's begins \"would rename N\"); skipped counts the files in the\n"
+      "folders named that are left out as the window leaves them out (see --verbose).\n"
+      "Exit status: 0 all done, 1 a file failed, a folder could not be read or the\n"
+      "output could not be written, 2 the command line was wrong.\n\n"
       "The options every Qt program takes (-platform, -style, -session, -display,\n"
       "-reverse and the others) are accepted, with one dash or two, and go to Qt."));
   for (const QCommandLineOption* option :
        {&options.help, &options.version, &options.to, &options.dryRun, &options.filter,
-        &options.undo, &options.askUndo}) {
+        &options.verbose, &options.undo, &options.askUndo}) {
     parser.addOption(*option);
   }
   parser.addPositionalArgument(
@@ -331,7 +339,7 @@ CommandLine UndoLine(const QCommandLineParser& parser, const ProgramOptions& opt
     throw Complaint{"--undo and --ask-undo cannot be given together"};
   }
   if (parser.isSet(options.to) || parser.isSet(options.dryRun) || parser.isSet(options.filter) ||
-      !paths.empty()) {
+      parser.isSet(options.verbose) || !paths.empty()) {
     throw Complaint{"--undo and --ask-undo take no other options and no paths"};
   }
   CommandLine line;
@@ -345,6 +353,7 @@ CommandLine WindowLine(const QCommandLineParser& parser, const ProgramOptions& o
   if (parser.isSet(options.dryRun) || parser.isSet(options.filter)) {
     throw Complaint{"--dry-run and --filter need --to"};
   }
+  if (parser.isSet(options.verbose)) throw Complaint{"--verbose needs --to"};
   CommandLine line;
   for (const std::string& path : paths) line.paths.push_back(Absolute(path));
   return line;
@@ -362,6 +371,7 @@ CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& op
   }
   if (paths.empty()) throw Complaint{"--to needs at least one file or folder"};
   line.batch.dryRun = parser.isSet(options.dryRun);
+  line.batch.verbose = parser.isSet(options.verbose);
   line.batch.filters = Filters(parser.values(options.filter));
   line.batch.paths = std::move(paths);
   return line;

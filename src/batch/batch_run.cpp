@@ -29,19 +29,28 @@ std::string Description(const std::exception_ptr& failure) {
   }
 }
 
-// One folder's listing, with each file's attribute bounds.
+// One folder's listing, with each file's attribute bounds, and the files the
+// listing could not name as paths.
 class FolderFiles {
  public:
   void Clear() {
     m_names.Clear();
     m_bounds.clear();
+    m_leftOut.clear();
   }
   void Add(const std::string& name, platform::AttributeBounds bounds) {
     m_names.Add(name);
     m_bounds.push_back(bounds);
+    m_leftOut.push_back(false);
+  }
+  void AddLeftOut(const std::string& name) {
+    m_names.Add(name);
+    m_bounds.emplace_back();
+    m_leftOut.push_back(true);
   }
   std::string_view Name(std::size_t i) const { return m_names.At(i); }
   platform::AttributeBounds Bounds(std::size_t i) const { return m_bounds[i]; }
+  bool LeftOut(std::size_t i) const { return m_leftOut[i]; }
   // In the order Add All Files In Folder takes a folder's files.
   std::vector<std::size_t> Order() const {
     std::vector<std::string_view> names(m_names.Count());
@@ -52,7 +61,16 @@ class FolderFiles {
  private:
   PackedStrings m_names;
   std::vector<platform::AttributeBounds> m_bounds;
+  std::vector<bool> m_leftOut;
 };
+
+void Skip(const std::string& folder, std::string_view name, const char* reason,
+          BatchObserver& observer, BatchSummary& summary) {
+  std::string path = folder;
+  path += name;
+  observer.Skipped(path, reason);
+  ++summary.skipped;
+}
 
 // The file of a walked folder that AddFoundFile would admit, by the same
 // rule (scan::IsLeftOutName, scan::kLeftOutWord); the word is read only where
@@ -61,7 +79,10 @@ class FolderFiles {
 void AddListedFile(platform::Services& services, const std::string& folder, std::string_view name,
                    platform::AttributeBounds bounds, BatchObserver& observer, BatchSummary& summary,
                    PackedStrings& listed) {
-  if (scan::IsLeftOutName(name)) return;
+  if (scan::IsLeftOutName(name)) {
+    Skip(folder, name, kSkippedTilde, observer, summary);
+    return;
+  }
   if (bounds.Allows(scan::kLeftOutWord)) {
     std::string path = folder;
     path += name;
@@ -73,7 +94,14 @@ void AddListedFile(platform::Services& services, const std::string& folder, std:
       ++summary.failed;
       return;
     }
-    if (!attributes || *attributes == scan::kLeftOutWord) return;
+    if (!attributes) {
+      Skip(folder, name, kSkippedGone, observer, summary);
+      return;
+    }
+    if (*attributes == scan::kLeftOutWord) {
+      Skip(folder, name, kSkippedHidden, observer, summary);
+      return;
+    }
   }
   listed.Add(folder, name);
 }
@@ -93,14 +121,17 @@ std::vector<std::string> Patterns(const std::vector<std::string>& filters) {
 }
 
 // One folder's files that match any of the patterns, each file once (the
-// patterns may overlap: "JPG" and "jpg", "t*" and "txt").
+// patterns may overlap: "JPG" and "jpg", "t*" and "txt"), and those of them
+// the listing leaves out.
 void ListMatchingFiles(platform::FileSystem& disk, const std::string& folder,
                        const std::vector<std::string>& patterns, FolderFiles& files) {
+  const auto leftOut = [&](const std::string& name) { files.AddLeftOut(name); };
   if (patterns.size() == 1) {
     disk.ListOpenableFiles(folder, patterns.front(),
                            [&](const std::string& name, platform::AttributeBounds wordBounds) {
                              files.Add(name, wordBounds);
                            });
+    disk.ListLeftOutFiles(folder, patterns.front(), leftOut);
     return;
   }
   std::unordered_set<std::string> seen;
@@ -110,6 +141,12 @@ void ListMatchingFiles(platform::FileSystem& disk, const std::string& folder,
                              if (seen.insert(name).second) files.Add(name, wordBounds);
                            });
   }
+  std::unordered_set<std::string> seenLeftOut;
+  for (const std::string& pattern : patterns) {
+    disk.ListLeftOutFiles(folder, pattern, [&](const std::string& name) {
+      if (seenLeftOut.insert(name).second) files.AddLeftOut(name);
+    });
+  }
 }
 
 // The walk Add All Files In Folder makes, with each filter as its answer.
@@ -117,7 +154,15 @@ void AddFolderTree(platform::Services& services, const std::string& folder,
                    const std::vector<std::string>& patterns, BatchObserver& observer,
                    BatchSummary& summary, PackedStrings& listed) {
   std::vector<std::string> folders{folder + platform::kPathSeparator};
-  scan::GetSubDirectories2016(services, folders, true);
+  // The window passes over a folder it cannot read; a script must hear of
+  // it, once, whether the walk or the listing of its files meets it.
+  std::unordered_set<std::string> unread;
+  scan::GetSubDirectories2016(
+      services, folders, true, [&](const std::string& entry, const platform::Failure& failure) {
+        if (!unread.insert(entry).second) return;
+        observer.Failed(entry.substr(0, entry.size() - 1), failure.Description());
+        ++summary.failed;
+      });
   // A folder whose listing fails part-way gives none of its files, so each
   // listing is taken whole before any of its files is added.
   FolderFiles files;
@@ -126,13 +171,19 @@ void AddFolderTree(platform::Services& services, const std::string& folder,
     try {
       ListMatchingFiles(services.files, entry, patterns, files);
     } catch (...) {
-      observer.Failed(entry.substr(0, entry.size() - 1), Description(std::current_exception()));
-      ++summary.failed;
+      if (unread.insert(entry).second) {
+        observer.Failed(entry.substr(0, entry.size() - 1), Description(std::current_exception()));
+        ++summary.failed;
+      }
       continue;
     }
     // Each entry ends in the separator: its files' paths begin so.
     const std::string tidied = filelist::CollapseBackslashes(entry);
     for (const std::size_t i : files.Order()) {
+      if (files.LeftOut(i)) {
+        Skip(tidied, files.Name(i), kSkippedNotUtf8, observer, summary);
+        continue;
+      }
       AddListedFile(services, tidied, files.Name(i), files.Bounds(i), observer, summary, listed);
     }
   }

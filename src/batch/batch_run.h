@@ -12,10 +12,19 @@ namespace tessaline::batch {
 
 inline constexpr char kEveryExtension[] = "*";
 
+// Why a walked folder's file was left out of the run.
+inline constexpr char kSkippedTilde[] = "name begins with ~";
+inline constexpr char kSkippedHidden[] = "hidden file";
+inline constexpr char kSkippedNotUtf8[] = "name is not UTF-8";
+inline constexpr char kSkippedGone[] = "no longer a file";
+
 // One run without a window: the files named, and folders walked for more.
 struct BatchRequest {
   std::string newExtension;
   bool dryRun = false;
+  // The front end lists each skipped file with its reason, not only their
+  // number.
+  bool verbose = false;
   // Which files a walked folder gives, each as an answer to Add All Files In
   // Folder's prompt ("*" every file, "txt" the .txt files): a file matching
   // any of them is taken, once.
@@ -26,6 +35,7 @@ struct BatchRequest {
 struct BatchSummary {
   std::size_t renamed = 0;  // with a dry run: would be renamed
   std::size_t unchanged = 0;
+  std::size_t skipped = 0;  // found in a walked folder and left out
   std::size_t failed = 0;
 };
 
@@ -36,6 +46,10 @@ class BatchObserver {
   // A dry run's answer for a file it would rename.
   virtual void WouldRename(const std::string& path, const std::string& target) = 0;
   virtual void Failed(const std::string& path, const std::string& reason) = 0;
+  // A walked folder's file left out as Add All Files In Folder leaves it
+  // out, or because the listing could not name it; `reason` is one of the
+  // kSkipped texts.
+  virtual void Skipped(const std::string& path, const std::string& reason) = 0;
   // After each listed file, renamed or not.
   virtual void Progress(std::size_t done, std::size_t total) = 0;
 };
@@ -44,8 +58,9 @@ class BatchObserver {
 // that walked folders give only the files matching one of `filters`: a named file is
 // taken as named, a named folder gives the admitted files of its whole tree,
 // each folder's files in name order as Add All Files In Folder takes them.
-// A path that cannot be read is reported to the observer and counted as
-// failed.
+// A walked file left out is reported to the observer and counted as
+// skipped; a path that cannot be read, a folder of a walked tree among them,
+// is reported and counted as failed, once.
 PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
                              BatchObserver& observer, BatchSummary& summary);
 

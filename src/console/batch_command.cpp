@@ -15,8 +15,8 @@ constexpr char kProgramName[] = "tessaline-works";
 
 class ConsoleObserver : public batch::BatchObserver {
  public:
-  ConsoleObserver(const ConsoleStreams& streams, ProgressLine& progress)
-      : m_streams(streams), m_progress(progress) {}
+  ConsoleObserver(const ConsoleStreams& streams, ProgressLine& progress, bool verbose)
+      : m_streams(streams), m_progress(progress), m_verbose(verbose) {}
 
   void WouldRename(const std::string& path, const std::string& target) override {
     m_progress.Clear();
@@ -26,11 +26,17 @@ class ConsoleObserver : public batch::BatchObserver {
     m_progress.Clear();
     std::fprintf(m_streams.err, "%s: %s\n", Printable(path).c_str(), reason.c_str());
   }
+  void Skipped(const std::string& path, const std::string& reason) override {
+    if (!m_verbose) return;
+    m_progress.Clear();
+    std::fprintf(m_streams.err, "%s: skipped (%s)\n", Printable(path).c_str(), reason.c_str());
+  }
   void Progress(std::size_t done, std::size_t total) override { m_progress.Update(done, total); }
 
  private:
   const ConsoleStreams& m_streams;
   ProgressLine& m_progress;
+  bool m_verbose;
 };
 
 }  // namespace
@@ -39,7 +45,7 @@ int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& fi
                     platform::Renamer& renamer, platform::JournalStore& journals,
                     const ConsoleStreams& streams) {
   ProgressLine progress(streams.err, streams.errIsTerminal);
-  ConsoleObserver observer(streams, progress);
+  ConsoleObserver observer(streams, progress, request.verbose);
   // The walk reports what it could not read as the window would in a message
   // box; here it is one more failure.
   std::size_t walkReports = 0;
@@ -52,8 +58,9 @@ int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& fi
   batch::BatchSummary summary = batch::RunBatch(services.Services(), request, observer);
   summary.failed += walkReports;
   progress.Clear();
-  std::fprintf(streams.out, "renamed %zu, unchanged %zu, failed %zu\n", summary.renamed,
-               summary.unchanged, summary.failed);
+  std::fprintf(streams.out, "%s %zu, unchanged %zu, skipped %zu, failed %zu\n",
+               request.dryRun ? "would rename" : "renamed", summary.renamed, summary.unchanged,
+               summary.skipped, summary.failed);
   return WithOutputWritten(streams.out, streams.err,
                            summary.failed == 0 ? kExitAllDone : kExitSomeFailed);
 }

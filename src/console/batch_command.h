@@ -19,8 +19,10 @@ struct ConsoleStreams {
 };
 
 // The batch run as a script sees it: each failure on the error stream as
-// "path: reason", a dry run's "old -> new" lines on the output stream, and
-// one closing line "renamed N, unchanged N, failed N" there. Gives
+// "path: reason", with request.verbose each skipped file there too as
+// "path: skipped (reason)", a dry run's "old -> new" lines on the output
+// stream, and one closing line "renamed N, unchanged N, skipped N, failed N"
+// there (a dry run's begins "would rename N"). Gives
 // kExitSomeFailed when any file failed, or when the output stream could not
 // be written (see WithOutputWritten).
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,

@@ -124,6 +124,14 @@ class FileSystem {
       const std::string& folder, const std::string& pattern,
       const std::function<void(const std::string& name, AttributeBounds bounds)>& visit) = 0;
 
+  // Calls `visit` with the exact name of each entry of `folder` that
+  // ListOpenableFiles would list for `pattern` but leaves out because the
+  // name is not UTF-8, in the platform's order, so that a caller can say what
+  // it did not take. Lists nothing where that listing leaves nothing out, or
+  // lists nothing itself.
+  virtual void ListLeftOutFiles(const std::string& /*folder*/, const std::string& /*pattern*/,
+                                const std::function<void(const std::string& name)>& /*visit*/) {}
+
   // Calls `visit` with the exact name of every entry of `folder` but "." and
   // "..", files, folders and anything else alike, in the platform's order.
   // Fails when the folder cannot be listed; the names visited before a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,13 @@ namespace tessaline::scan {
 // reaches it by its own name, even later; any other linked folder is left
 // out, as if the listing had not found it. Reports its
 // own failures (location "in Fennick2021/08/31.AddFolder.GetSubDirectories2016 ").
+// A folder whose listing fails is no failure of the walk's and is not
+// reported; `unread`, when given, is told of it (the entry and the failure),
+// for a caller that must not pass over it in silence.
+using UnreadFolderNotice =
+    std::function<void(const std::string& folder, const platform::Failure& failure)>;
 void GetSubDirectories2016(platform::Services& services, std::vector<std::string>& folders,
-                           bool recurse);
+                           bool recurse, const UnreadFolderNotice& unread = {});
 
 // The bare names of the files of one folder (no sub-folders) that match the
 // wildcard pattern and open as files, in the platform's order. `folder` may

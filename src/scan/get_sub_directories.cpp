@@ -78,7 +78,8 @@ struct FolderList {
 // reaches that path, and under a link's only where it does not.
 class Walker {
  public:
-  explicit Walker(platform::Services& services) : m_services(services) {}
+  Walker(platform::Services& services, const UnreadFolderNotice& unread)
+      : m_services(services), m_unread(unread) {}
 
   // The numbered steps of GetSubDirectories2016 over `folders`.
   void Walk(FolderList folders, bool recurse);
@@ -111,6 +112,7 @@ class Walker {
   void Yield();
 
   platform::Services& m_services;
+  const UnreadFolderNotice& m_unread;
   std::unique_ptr<platform::FolderProbe> m_probe;
   // Trouble while a folder is opened and listed is no user's business: the
   // folder just contributes what it gave before the trouble.
@@ -152,6 +154,7 @@ void Walker::Walk(FolderList folders, bool recurse) {
     try {
       ListEntry(entry, folders.Taken(position), foundFolders);
     } catch (const platform::Failure& failure) {
+      if (m_unread) m_unread(entry, failure);
       // [140] Catching it clears the failure; the folder is left out either
       // way, and a folder that may not be read, or is gone, leaves the list.
       if (!m_listing.Test(138, [&] { return IsDeniedOrGone(failure); })) continue;
@@ -345,8 +348,8 @@ bool Walker::Withdrawn(std::size_t record) const {
 }  // namespace
 
 void GetSubDirectories2016(platform::Services& services, std::vector<std::string>& folders,
-                           bool recurse) {
-  Walker walker(services);
+                           bool recurse, const UnreadFolderNotice& unread) {
+  Walker walker(services, unread);
   walker.Walk(FolderList{folders, nullptr}, recurse);
 }
 

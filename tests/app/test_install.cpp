@@ -221,7 +221,7 @@ class TestInstall : public QObject {
       }
       QVERIFY2(manualText.contains(entry), qPrintable(entry));
     }
-    QCOMPARE(options, 7);
+    QCOMPARE(options, 8);
 
     // KDE 6 runs only service menus that are executable.
     const QString menuPath =
@@ -278,8 +278,8 @@ class TestInstall : public QObject {
   void bashCompletesOptionsAndPaths_data() {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("expected");
-    const QStringList longOptions =
-        Words({"--ask-undo", "--dry-run", "--filter", "--help", "--to", "--undo", "--version"});
+    const QStringList longOptions = Words({"--ask-undo", "--dry-run", "--filter", "--help", "--to",
+                                           "--undo", "--verbose", "--version"});
     QTest::newRow("option/all-long") << Words({"--"}) << longOptions;
     QTest::newRow("option/prefix") << Words({"--d"}) << Words({"--dry-run"});
     QTest::newRow("option/short") << Words({"-"}) << (longOptions + Words({"-h", "-v"}));

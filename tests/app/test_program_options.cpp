@@ -151,6 +151,9 @@ class TestProgramOptions : public QObject {
     QTest::newRow("usage/missing --to")
         << Strings{"--dry-run", "x"} << 2 << std::string()
         << std::string("tessaline-works: --dry-run and --filter need --to");
+    QTest::newRow("usage/--verbose without --to")
+        << Strings{"--verbose", "x"} << 2 << std::string()
+        << std::string("tessaline-works: --verbose needs --to");
     QTest::newRow("usage/--to without its value")
         << Strings{"--to"} << 2 << std::string()
         << std::string("tessaline-works: Missing value after '--to'.");
@@ -198,8 +201,9 @@ class TestProgramOptions : public QObject {
 
   void helpNamesEveryOption() {
     const Result result = Run({"--help"});
-    for (const char* option : {"-h, --help", "-v, --version", "--to <ext>", "--dry-run",
-                               "--filter <ext>", "--undo", "--ask-undo", "-platform", "-session"}) {
+    for (const char* option :
+         {"-h, --help", "-v, --version", "--to <ext>", "--dry-run", "--filter <ext>", "--verbose",
+          "--undo", "--ask-undo", "-platform", "-session"}) {
       QVERIFY2(result.out.find(option) != std::string::npos, option);
     }
   }
@@ -221,7 +225,7 @@ class TestProgramOptions : public QObject {
              (Strings{"c.txt: a file with the new name already exists",
                       "d.txt: another listed file would get the same new name",
                       "d.log: another listed file would get the same new name"}));
-    QCOMPARE(result.out, std::string("renamed 6, unchanged 1, failed 3\n"));
+    QCOMPARE(result.out, std::string("renamed 6, unchanged 1, skipped 1, failed 3\n"));
     QCOMPARE(Tree(Top()), (Strings{"a.csv=a.txt", "b.csv=b.csv", "c.csv=c.csv", "c.txt=c.txt",
                                    "caf\xe9.csv=caf\xe9.txt", "d.log=d.log", "d.txt=d.txt",
                                    "tree/e.csv=tree/e.txt", "tree/sub/f.csv=tree/sub/f.TXT",
@@ -239,9 +243,41 @@ class TestProgramOptions : public QObject {
     QCOMPARE(Lines(result.out),
              (Strings{"a.txt -> a.csv", "$'caf\\xe9.txt' -> $'caf\\xe9.csv'",
                       "$'two\\nlines.txt' -> $'two\\nlines.csv'", "tree/e.txt -> tree/e.csv",
-                      "tree/sub/f.TXT -> tree/sub/f.csv", "renamed 5, unchanged 0, failed 1"}));
+                      "tree/sub/f.TXT -> tree/sub/f.csv",
+                      "would rename 5, unchanged 0, skipped 1, failed 1"}));
     QCOMPARE(Lines(result.err), (Strings{"c.txt: a file with the new name already exists"}));
     QCOMPARE(Tree(Top()), before);
+  }
+
+  // A folder's walk leaves out a "~" name, a hidden file and a name that is
+  // not UTF-8: the closing line counts them, and --verbose names each with
+  // its reason; the run's lines stay as they were.
+  void skippedFilesAreCountedAndNamedOnRequest_data() {
+    QTest::addColumn<bool>("verbose");
+    QTest::addColumn<Strings>("err");
+    QTest::newRow("quiet") << false << Strings{};
+    QTest::newRow("verbose") << true
+                             << Strings{"tree/.hidden.txt: skipped (hidden file)",
+                                        "$'tree/caf\\xe9.txt': skipped (name is not UTF-8)",
+                                        "tree/~lock.txt: skipped (name begins with ~)"};
+  }
+
+  void skippedFilesAreCountedAndNamedOnRequest() {
+    QFETCH(bool, verbose);
+    QFETCH(Strings, err);
+    MakeFiles();
+    for (const std::string name : {"tree/.hidden.txt", "tree/caf\xe9.txt"}) {
+      std::ofstream(Top() + "/" + name) << name;
+    }
+    Strings arguments{"--to", "csv", "--dry-run", "tree"};
+    if (verbose) arguments.insert(arguments.begin(), "--verbose");
+    const Result result = Run(arguments, m_data->path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(Lines(result.out),
+             (Strings{"tree/e.txt -> tree/e.csv", "tree/sub/f.TXT -> tree/sub/f.csv",
+                      "tree/sub/g.log -> tree/sub/g.csv",
+                      "would rename 3, unchanged 0, skipped 3, failed 0"}));
+    QCOMPARE(Lines(result.err), err);
   }
 
   // "--filter .txt" is "--filter txt", and a second filter adds its files.
@@ -253,7 +289,8 @@ class TestProgramOptions : public QObject {
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(Lines(result.out),
              (Strings{"tree/e.txt -> tree/e.csv", "tree/sub/f.TXT -> tree/sub/f.csv",
-                      "tree/sub/g.log -> tree/sub/g.csv", "renamed 3, unchanged 0, failed 0"}));
+                      "tree/sub/g.log -> tree/sub/g.csv",
+                      "would rename 3, unchanged 0, skipped 1, failed 0"}));
     QCOMPARE(result.err, std::string());
   }
 
@@ -337,7 +374,7 @@ class TestProgramOptions : public QObject {
     const Result result = Run({"--to", "md", "a.txt", "tree/sub"}, m_data->path());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, std::string());
-    QCOMPARE(result.out, std::string("renamed 3, unchanged 0, failed 0\n"));
+    QCOMPARE(result.out, std::string("renamed 3, unchanged 0, skipped 0, failed 0\n"));
   }
 };
 

@@ -16,6 +16,7 @@ namespace {
 class RecordingObserver : public batch::BatchObserver {
  public:
   Lines lines;
+  Lines skipped;
   std::vector<std::size_t> progress;
   std::size_t total = 0;
 
@@ -24,6 +25,9 @@ class RecordingObserver : public batch::BatchObserver {
   }
   void Failed(const std::string& path, const std::string& reason) override {
     lines.push_back(path + ": " + reason);
+  }
+  void Skipped(const std::string& path, const std::string& reason) override {
+    skipped.push_back(path + ": " + reason);
   }
   void Progress(std::size_t done, std::size_t all) override {
     progress.push_back(done);
@@ -124,17 +128,22 @@ class TestBatchRun : public QObject {
     QTest::addColumn<bool>("wordFails");
     QTest::addColumn<Lines>("rows");
     QTest::addColumn<Lines>("reports");
+    QTest::addColumn<Lines>("skipped");
     const std::string file = "/home/ana/w/.notes";
+    const std::string tilde = "/home/ana/w/~.notes: name begins with ~";
     const int hidden = platform::kAttrHidden;
     const int archive = platform::kAttrArchive;
     const int readOnly = platform::kAttrReadOnly;
-    QTest::newRow("word/plain") << archive << true << false << Lines{file} << Lines{};
-    QTest::newRow("word/hidden archive") << hidden + archive << true << false << Lines{} << Lines{};
+    QTest::newRow("word/plain") << archive << true << false << Lines{file} << Lines{}
+                                << Lines{tilde};
+    QTest::newRow("word/hidden archive") << hidden + archive << true << false << Lines{} << Lines{}
+                                         << Lines{file + ": hidden file", tilde};
     QTest::newRow("word/hidden archive read-only")
-        << hidden + archive + readOnly << true << false << Lines{file} << Lines{};
-    QTest::newRow("open/not openable") << archive << false << false << Lines{} << Lines{};
-    QTest::newRow("word/unreadable")
-        << archive << true << true << Lines{} << Lines{file + ": Permission denied"};
+        << hidden + archive + readOnly << true << false << Lines{file} << Lines{} << Lines{tilde};
+    QTest::newRow("open/not openable")
+        << archive << false << false << Lines{} << Lines{} << Lines{tilde};
+    QTest::newRow("word/unreadable") << archive << true << true << Lines{}
+                                     << Lines{file + ": Permission denied"} << Lines{tilde};
   }
 
   void foundFilesAreAdmittedAsAddAllAdmitsThem() {
@@ -143,6 +152,7 @@ class TestBatchRun : public QObject {
     QFETCH(bool, wordFails);
     QFETCH(Lines, rows);
     QFETCH(Lines, reports);
+    QFETCH(Lines, skipped);
     fakes::FakeServices fake;
     fake.files.AddFile("/home/ana/w/.notes", word, openable);
     fake.files.AddFile("/home/ana/w/~.notes");
@@ -158,6 +168,130 @@ class TestBatchRun : public QObject {
     QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
     QCOMPARE(observer.lines, reports);
     QCOMPARE(summary.failed, reports.size());
+    QCOMPARE(observer.skipped, skipped);
+    QCOMPARE(summary.skipped, skipped.size());
+  }
+
+  // Every file of a walked folder that the walk leaves out is told with its
+  // reason, in name order with the rest, and counted once; a file that the
+  // filters do not take is not skipped, just not asked for.
+  void leftOutFilesAreToldAndCounted_data() {
+    QTest::addColumn<Lines>("filters");
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<Lines>("skipped");
+    QTest::newRow("filter/every file")
+        << Lines{"*"} << Lines{"/w/a.txt", "/w/b.log", "/w/sub/c.txt"}
+        << Lines{"/w/.bashrc: hidden file", "/w/caf\xe9.txt: name is not UTF-8",
+                 "/w/~a.txt: name begins with ~", "/w/sub/\xff.log: name is not UTF-8"};
+    QTest::newRow("filter/one extension")
+        << Lines{"txt"} << Lines{"/w/a.txt", "/w/sub/c.txt"}
+        << Lines{"/w/caf\xe9.txt: name is not UTF-8", "/w/~a.txt: name begins with ~"};
+    QTest::newRow("filters/overlapping ones tell a file once")
+        << Lines{"txt", "TXT", "log"} << Lines{"/w/a.txt", "/w/b.log", "/w/sub/c.txt"}
+        << Lines{"/w/caf\xe9.txt: name is not UTF-8", "/w/~a.txt: name begins with ~",
+                 "/w/sub/\xff.log: name is not UTF-8"};
+    QTest::newRow("filters/none matching") << Lines{"md"} << Lines{} << Lines{};
+  }
+
+  void leftOutFilesAreToldAndCounted() {
+    QFETCH(Lines, filters);
+    QFETCH(Lines, rows);
+    QFETCH(Lines, skipped);
+    fakes::FakeServices fake;
+    fake.files.AddFile("/w/~a.txt");
+    fake.files.AddFile("/w/caf\xe9.txt");
+    fake.files.AddFile("/w/b.log");
+    fake.files.AddFile("/w/.bashrc", platform::kAttrHidden | platform::kAttrArchive);
+    fake.files.AddFile("/w/a.txt");
+    fake.files.AddFile("/w/sub/\xff.log");
+    fake.files.AddFile("/w/sub/c.txt");
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.filters = filters;
+    request.paths = {"/w"};
+    RecordingObserver observer;
+    batch::BatchSummary summary;
+    QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
+    QCOMPARE(observer.skipped, skipped);
+    QCOMPARE(summary.skipped, skipped.size());
+    QCOMPARE(observer.lines, Lines{});
+    QCOMPARE(summary.failed, std::size_t{0});
+  }
+
+  // A file named by itself is taken whatever its name and word, as a file
+  // dropped by itself is listed.
+  void namedFilesAreNeverSkipped() {
+    fakes::FakeServices fake;
+    fake.files.AddFile("/w/~a.txt");
+    fake.files.AddFile("/w/.bashrc", platform::kAttrHidden | platform::kAttrArchive);
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w/~a.txt", "/w/.bashrc"};
+    RecordingObserver observer;
+    const batch::BatchSummary summary = batch::RunBatch(fake.services, request, observer);
+    QCOMPARE(observer.skipped, Lines{});
+    QCOMPARE(summary.skipped, std::size_t{0});
+    QCOMPARE(summary.renamed, std::size_t{2});
+  }
+
+  // A folder that cannot be read, named or met in a walked tree, is one
+  // failure, told once with its cause; the rest of the tree still comes.
+  void unreadFoldersAreFailures_data() {
+    QTest::addColumn<int>("op");
+    QTest::addColumn<std::string>("folder");
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<Lines>("reports");
+    const auto subFolders = static_cast<int>(FakeFileSystem::Op::ListSubFolders);
+    const auto files = static_cast<int>(FakeFileSystem::Op::ListFiles);
+    QTest::newRow("named/sub-folders denied")
+        << subFolders << std::string("/w") << Lines{} << Lines{"/w: Permission denied"};
+    QTest::newRow("in tree/sub-folders denied")
+        << subFolders << std::string("/w/locked") << Lines{"/w/a.txt", "/w/open/c.txt"}
+        << Lines{"/w/locked: Permission denied"};
+    QTest::newRow("in tree/files denied")
+        << files << std::string("/w/locked") << Lines{"/w/a.txt", "/w/open/c.txt"}
+        << Lines{"/w/locked: Permission denied"};
+  }
+
+  void unreadFoldersAreFailures() {
+    QFETCH(int, op);
+    QFETCH(std::string, folder);
+    QFETCH(Lines, rows);
+    QFETCH(Lines, reports);
+    fakes::FakeServices fake;
+    fake.files.AddFile("/w/a.txt");
+    fake.files.AddFile("/w/locked/b.txt");
+    fake.files.AddFile("/w/open/c.txt");
+    fake.files.FailOn(static_cast<FakeFileSystem::Op>(op), folder,
+                      Failure(platform::kErrPermissionDenied, "Permission denied"));
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    RecordingObserver observer;
+    batch::BatchSummary summary;
+    QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
+    QCOMPARE(observer.lines, reports);
+    QCOMPARE(summary.failed, reports.size());
+    QCOMPARE(fake.dialogs.messages.size(), std::size_t{0});
+  }
+
+  // A listing that fails otherwise leaves the folder in the walk, and its
+  // files are asked for again: the failure is still told only once.
+  void aFolderFailingTwiceIsToldOnce() {
+    fakes::FakeServices fake;
+    fake.files.AddFile("/w/a.txt");
+    fake.files.AddFile("/w/odd/b.txt");
+    const Failure ioError(platform::kErrOther, "Input/output error");
+    fake.files.FailOn(FakeFileSystem::Op::ListSubFolders, "/w/odd", ioError);
+    fake.files.FailOn(FakeFileSystem::Op::ListFiles, "/w/odd/", ioError);
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    RecordingObserver observer;
+    const batch::BatchSummary summary = batch::RunBatch(fake.services, request, observer);
+    QCOMPARE(observer.lines, Lines{"/w/odd: Input/output error"});
+    QCOMPARE(summary.failed, std::size_t{1});
+    QCOMPARE(summary.renamed, std::size_t{1});
   }
 
   void aRunRenamesWhatItCanAndReportsTheRest() {
@@ -178,6 +312,7 @@ class TestBatchRun : public QObject {
                     "/home/ana/project/sub/c.TXT: " + std::string(batch::kTargetExists)}));
     QCOMPARE(summary.renamed, std::size_t{2});
     QCOMPARE(summary.unchanged, std::size_t{2});
+    QCOMPARE(summary.skipped, std::size_t{1});
     QCOMPARE(summary.failed, std::size_t{3});
     QCOMPARE(NewNames(fake.files), (Lines{"~a.txt.lock", "b.log", "sub", "a.csv", "readme.csv"}));
     QCOMPARE(fake.files.Children("/home/ana/project/sub"), (Lines{"c.TXT", "d.csv", "c.csv"}));

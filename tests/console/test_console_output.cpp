@@ -1,12 +1,21 @@
 #include <QTest>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "console/batch_command.h"
 #include "console/progress_line.h"
 #include "console/shell_quote.h"
 #include "console/written_output.h"
+#include "fakes/fake_file_system.h"
+#include "fakes/fake_journal_store.h"
 
 using namespace tessaline;
 using console::ProgressLine;
+using fakes::FakeFileSystem;
+using Lines = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(Lines)
 
 namespace {
 
@@ -32,6 +41,36 @@ class Captured {
   std::size_t m_size = 0;
   std::FILE* m_stream;
 };
+
+Lines LinesOf(const std::string& text) {
+  Lines lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+struct Printed {
+  int status = -1;
+  Lines out;
+  Lines err;
+};
+
+Printed RunOn(FakeFileSystem& files, const batch::BatchRequest& request) {
+  fakes::FakeJournalStore journals;
+  Captured out;
+  Captured err;
+  console::ConsoleStreams streams;
+  streams.out = out.Stream();
+  streams.err = err.Stream();
+  Printed printed;
+  printed.status = console::RunBatchCommand(request, files, files, journals, streams);
+  printed.out = LinesOf(out.Text());
+  printed.err = LinesOf(err.Text());
+  return printed;
+}
 
 }  // namespace
 
@@ -127,6 +166,84 @@ class TestConsoleOutput : public QObject {
     QCOMPARE(second, status);
     QCOMPARE(err.Text(), told);
     if (!full) QCOMPARE(written.Text(), std::string("renamed 1, unchanged 0, failed 0\n"));
+  }
+
+  // The closing line counts the files a folder's walk left out; --verbose
+  // names each of them, quoted as the run's other lines are.
+  void theSummaryCountsSkippedFiles_data() {
+    QTest::addColumn<bool>("dryRun");
+    QTest::addColumn<bool>("verbose");
+    QTest::addColumn<Lines>("out");
+    QTest::addColumn<Lines>("err");
+    const Lines skippedLines{"/w/.bashrc: skipped (hidden file)",
+                             "$'/w/caf\\xe9.txt': skipped (name is not UTF-8)",
+                             "/w/~a.txt: skipped (name begins with ~)"};
+    const Lines failed{"/w/b.txt: a file with the new name already exists"};
+    QTest::newRow("run/quiet") << false << false
+                               << Lines{"renamed 1, unchanged 1, skipped 3, failed 1"} << failed;
+    QTest::newRow("run/verbose") << false << true
+                                 << Lines{"renamed 1, unchanged 1, skipped 3, failed 1"}
+                                 << Lines{skippedLines[0], skippedLines[1], skippedLines[2],
+                                          failed[0]};
+    QTest::newRow("dry run/quiet")
+        << true << false
+        << Lines{"/w/a.txt -> /w/a.csv", "would rename 1, unchanged 1, skipped 3, failed 1"}
+        << failed;
+    QTest::newRow("dry run/verbose")
+        << true << true
+        << Lines{"/w/a.txt -> /w/a.csv", "would rename 1, unchanged 1, skipped 3, failed 1"}
+        << Lines{skippedLines[0], skippedLines[1], skippedLines[2], failed[0]};
+  }
+
+  void theSummaryCountsSkippedFiles() {
+    QFETCH(bool, dryRun);
+    QFETCH(bool, verbose);
+    QFETCH(Lines, out);
+    QFETCH(Lines, err);
+    FakeFileSystem files;
+    files.AddFile("/w/a.txt");
+    files.AddFile("/w/b.txt");
+    files.AddFile("/w/b.csv");
+    files.AddFile("/w/~a.txt");
+    files.AddFile("/w/.bashrc", platform::kAttrHidden | platform::kAttrArchive);
+    files.AddFile("/w/caf\xe9.txt");
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.dryRun = dryRun;
+    request.verbose = verbose;
+    request.paths = {"/w"};
+    const Printed printed = RunOn(files, request);
+    QCOMPARE(printed.out, out);
+    QCOMPARE(printed.err, err);
+    QCOMPARE(printed.status, console::kExitSomeFailed);
+  }
+
+  // A folder that cannot be read is a failure of the run: its cause on the
+  // error stream, and exit 1, whether it was named or met in the tree.
+  void anUnreadFolderFailsTheRun_data() {
+    QTest::addColumn<std::string>("folder");
+    QTest::addColumn<Lines>("out");
+    QTest::newRow("named") << std::string("/w")
+                           << Lines{"renamed 0, unchanged 0, skipped 0, failed 1"};
+    QTest::newRow("in the tree") << std::string("/w/locked")
+                                 << Lines{"renamed 1, unchanged 0, skipped 0, failed 1"};
+  }
+
+  void anUnreadFolderFailsTheRun() {
+    QFETCH(std::string, folder);
+    QFETCH(Lines, out);
+    FakeFileSystem files;
+    files.AddFile("/w/a.txt");
+    files.AddFile("/w/locked/b.txt");
+    files.FailOn(FakeFileSystem::Op::ListSubFolders, folder,
+                 platform::Failure(platform::kErrPermissionDenied, "Permission denied"));
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    const Printed printed = RunOn(files, request);
+    QCOMPARE(printed.err, Lines{folder + ": Permission denied"});
+    QCOMPARE(printed.out, out);
+    QCOMPARE(printed.status, console::kExitSomeFailed);
   }
 
   void nothingIsDrawnWhereNoTerminalIs() {

@@ -280,6 +280,19 @@ void FakeFileSystem::ListOpenableFiles(
   }
 }
 
+void FakeFileSystem::ListLeftOutFiles(const std::string& folder, const std::string& pattern,
+                                      const std::function<void(const std::string&)>& visit) {
+  std::optional<std::string> resolved = Resolve(folder);
+  if (!resolved || !m_nodes.at(*resolved).folder) return;
+  const std::vector<std::string> children = m_nodes.at(*resolved).children;
+  for (const std::string& name : children) {
+    const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
+    auto child = m_nodes.find(childPath);
+    if (child == m_nodes.end() || child->second.folder || !child->second.openable) continue;
+    if (!platform::IsWellFormed(name) && WildcardMatch(pattern, name)) visit(name);
+  }
+}
+
 void FakeFileSystem::ListEntryNames(const std::string& folder,
                                     const std::function<void(const std::string&)>& visit) {
   Check(Op::ListEntryNames, folder);

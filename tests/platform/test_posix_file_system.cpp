@@ -428,6 +428,32 @@ class TestPosixFileSystem : public QObject {
   // real file, is listed once.
   void nameThatIsNotUtf8IsLeftOut() { QCOMPARE(Listed(At("twins"), "*"), Names{"real?.txt"}); }
 
+  // What that listing leaves out is named, with its exact bytes, to a caller
+  // who asks: the files that would match and open, and nothing else.
+  void leftOutFilesAreTheOpenableOnesThatAreNotUtf8_data() {
+    QTest::addColumn<std::string>("folder");
+    QTest::addColumn<std::string>("pattern");
+    QTest::addColumn<Names>("names");
+    QTest::newRow("twins/file and link to a file")
+        << std::string("twins") << std::string("*") << Names{"link\xff.txt", "real\xff.txt"};
+    QTest::newRow("twins/matching the pattern only")
+        << std::string("twins") << std::string("*.TXT") << Names{"link\xff.txt", "real\xff.txt"};
+    QTest::newRow("twins/no match") << std::string("twins") << std::string("*.md") << Names{};
+    QTest::newRow("zoo/among every kind")
+        << std::string() << std::string("*") << Names{"bad\xff.txt"};
+    QTest::newRow("missing folder") << std::string("missing") << std::string("*") << Names{};
+  }
+
+  void leftOutFilesAreTheOpenableOnesThatAreNotUtf8() {
+    QFETCH(std::string, folder);
+    QFETCH(std::string, pattern);
+    QFETCH(Names, names);
+    Names found;
+    m_files.ListLeftOutFiles(folder.empty() ? m_root : At(folder), pattern,
+                             [&](const std::string& name) { found.push_back(name); });
+    QCOMPARE(Sorted(found), names);
+  }
+
   // The probe's looks, relative to a folder it holds open, answer and fail
   // as the looks by full path do, in whatever order they come.
   void probeLooksAsThePathDoes() {

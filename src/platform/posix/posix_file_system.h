@@ -33,6 +33,8 @@ class PosixFileSystem : public FileSystem, public Renamer {
   void ListOpenableFiles(
       const std::string& folder, const std::string& pattern,
       const std::function<void(const std::string&, AttributeBounds)>& visit) override;
+  void ListLeftOutFiles(const std::string& folder, const std::string& pattern,
+                        const std::function<void(const std::string&)>& visit) override;
   void ListEntryNames(const std::string& folder,
                       const std::function<void(const std::string&)>& visit) override;
   void HoldFolders(bool hold) override;

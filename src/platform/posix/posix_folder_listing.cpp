@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/narrow_code.h"
@@ -187,13 +188,16 @@ void PosixFileSystem::ListEntryNames(const std::string& folder,
 
 namespace {
 
+// Which names a pass over a folder's files takes.
+enum class Spelling { Utf8, NotUtf8 };
+
 // Calls `visit(type, name, target)` for each entry of `reading` that does not
-// lead to a folder and whose name is UTF-8 and matches `pattern`. `target` is
-// the followed state of a link or an entry of unknown type, or null where the
-// entry's type made a look unnecessary or the look failed.
+// lead to a folder and whose name is spelt as asked and matches `pattern`.
+// `target` is the followed state of a link or an entry of unknown type, or
+// null where the entry's type made a look unnecessary or the look failed.
 template <class Visit>
 void ForEachMatchingFile(const FolderReading& reading, const std::string& folder,
-                         const std::string& pattern, Visit&& visit) {
+                         const std::string& pattern, Spelling spelling, Visit&& visit) {
   if (const int error = reading.openError; error != 0) {
     // A folder that is not there, or that may not be read, has no files to
     // show; anything else is a failure worth reporting.
@@ -205,18 +209,17 @@ void ForEachMatchingFile(const FolderReading& reading, const std::string& folder
   std::string name;
   reading.ForEach([&](const char* entry, unsigned char type) {
     if (type == DT_DIR) return;
+    name.assign(entry);
+    if (IsWellFormed(name) != (spelling == Spelling::Utf8) || !matcher.Matches(name)) return;
     struct stat target {};
     bool looked = false;
     if (MayBeFolder(type)) {
       looked = looks.Look(entry, target, 0);
       if (looked && S_ISDIR(target.st_mode)) return;
     }
-    name.assign(entry);
-    if (IsWellFormed(name) && matcher.Matches(name)) visit(type, name, looked ? &target : nullptr);
+    visit(type, name, looked ? &target : nullptr);
   });
 }
-
-}  // namespace
 
 // The word's bits as AttributeWord sets them, from what the listing knows:
 // the name tells "hidden"; a file that opens is never a folder, so it always
@@ -226,31 +229,43 @@ void ForEachMatchingFile(const FolderReading& reading, const std::string& folder
 //
 // The directory entry's type is the open test: a regular file opens, and
 // nothing else does. Only links and entries of unknown type need a look,
-// which the listing has already taken.
+// which the listing has already taken. Nothing when the entry does not open.
+std::optional<AttributeBounds> OpenableFileBounds(unsigned char type, const std::string& name,
+                                                  const struct stat* target) {
+  AttributeBounds bounds;
+  bounds.surely = kAttrArchive;
+  if (name.starts_with('.')) bounds.surely |= kAttrHidden;
+  bounds.maybe = bounds.surely;
+  if (!MayBeFolder(type)) {
+    if (type != DT_REG) return std::nullopt;
+    bounds.maybe |= kAttrReadOnly;
+    return bounds;
+  }
+  if (!target || !S_ISREG(target->st_mode)) return std::nullopt;
+  if ((target->st_mode & S_IWUSR) == 0) bounds.surely |= kAttrReadOnly;
+  bounds.maybe = bounds.surely | kAttrAlias;
+  if (type == DT_LNK) bounds.surely |= kAttrAlias;
+  return bounds;
+}
+
+}  // namespace
+
 void PosixFileSystem::ListOpenableFiles(
     const std::string& folder, const std::string& pattern,
     const std::function<void(const std::string&, AttributeBounds)>& visit) {
-  ForEachMatchingFile(*Read(folder), folder, pattern,
+  ForEachMatchingFile(*Read(folder), folder, pattern, Spelling::Utf8,
                       [&](unsigned char type, const std::string& name, const struct stat* target) {
-                        AttributeBounds bounds;
-                        bounds.surely = kAttrArchive;
-                        if (name.starts_with('.')) bounds.surely |= kAttrHidden;
-                        bounds.maybe = bounds.surely;
-                        if (!MayBeFolder(type)) {
-                          if (type != DT_REG) return;
-                          bounds.maybe |= kAttrReadOnly;
-                        } else {
-                          if (!target || !S_ISREG(target->st_mode)) return;
-                          if ((target->st_mode & S_IWUSR) == 0) bounds.surely |= kAttrReadOnly;
-                          bounds.maybe = bounds.surely;
-                          if (type == DT_LNK) {
-                            bounds.surely |= kAttrAlias;
-                            bounds.maybe |= kAttrAlias;
-                          } else {
-                            bounds.maybe |= kAttrAlias;
-                          }
+                        if (const auto bounds = OpenableFileBounds(type, name, target)) {
+                          visit(name, *bounds);
                         }
-                        visit(name, bounds);
+                      });
+}
+
+void PosixFileSystem::ListLeftOutFiles(const std::string& folder, const std::string& pattern,
+                                       const std::function<void(const std::string&)>& visit) {
+  ForEachMatchingFile(*Read(folder), folder, pattern, Spelling::NotUtf8,
+                      [&](unsigned char type, const std::string& name, const struct stat* target) {
+                        if (OpenableFileBounds(type, name, target)) visit(name);
                       });
 }
 
