@@ -232,8 +232,11 @@ std::string_view RenamePlan::Target(std::size_t row) const {
 class PlanBuilder {
  public:
   PlanBuilder(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
-              const PlanProgress& progress)
-      : m_files(files), m_renamer(renamer), m_ticker(progress, paths.Count() * 3) {
+              const PlanProgress& progress, ClashRule clashes)
+      : m_files(files),
+        m_renamer(renamer),
+        m_clashes(clashes),
+        m_ticker(progress, paths.Count() * 3) {
     m_plan.m_paths = std::move(paths);
     m_plan.m_rows.resize(Count());
   }
@@ -363,17 +366,23 @@ class PlanBuilder {
     }
   }
 
+  void MarkClash(std::size_t first, std::size_t later, Mark mark) {
+    m_marks[later] = mark;
+    if (m_clashes == ClashRule::RefuseAll) m_marks[first] = mark;
+  }
+
   void CheckGroup(std::size_t g) {
     const auto begin = m_members.begin() + static_cast<std::ptrdiff_t>(m_starts[g]);
     const auto end = m_members.begin() + static_cast<std::ptrdiff_t>(m_starts[g + 1]);
     const auto name = [this](std::size_t i) { return Name(i); };
     const auto newName = [this](std::size_t i) { return NewName(i); };
 
-    // A file met again marks both rows; the table gives the first of them.
+    // A file met again marks its later row, and its first one too unless
+    // that goes ahead; the table gives the first, as members keep list order.
     auto seen = MakeTable(m_groups[g].size, name);
     for (auto i = begin; i != end; ++i) {
       const std::size_t first = seen.Add(*i);
-      if (first != *i) m_marks[*i] = m_marks[first] = Mark::ListedTwice;
+      if (first != *i) MarkClash(first, *i, Mark::ListedTwice);
     }
     std::size_t renaming = 0;
     for (auto i = begin; i != end; ++i) {
@@ -417,13 +426,13 @@ class PlanBuilder {
       }
     }
 
-    // Two rows after one new name: both are refused. The table stays, to
-    // find the rows whose new name a listing of the folder shows.
+    // Two rows after one new name clash. The table stays, to find the rows
+    // whose new name a listing of the folder shows.
     auto wanted = MakeTable(renaming, newName);
     for (auto i = begin; i != end; ++i) {
       if (!Renames(*i)) continue;
       const std::size_t first = wanted.Add(*i);
-      if (first != *i) m_marks[*i] = m_marks[first] = Mark::SameNewName;
+      if (first != *i) MarkClash(first, *i, Mark::SameNewName);
     }
     for (auto i = begin; i != end; ++i) {
       if (Renames(*i) && m_marks[*i] == Mark::SameNewName) {
@@ -450,6 +459,7 @@ class PlanBuilder {
 
   platform::FileSystem& m_files;
   platform::Renamer& m_renamer;
+  ClashRule m_clashes;
   Ticker m_ticker;
   RenamePlan m_plan;
   std::vector<Group> m_groups;
@@ -462,8 +472,9 @@ class PlanBuilder {
 };
 
 RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
-                       const std::string& newExtension, const PlanProgress& progress) {
-  return PlanBuilder(files, renamer, std::move(paths), progress).Build(newExtension);
+                       const std::string& newExtension, const PlanProgress& progress,
+                       ClashRule clashes) {
+  return PlanBuilder(files, renamer, std::move(paths), progress, clashes).Build(newExtension);
 }
 
 }  // namespace tessaline::batch
