@@ -72,8 +72,17 @@ batch::RenamePlan PlanListedRows(platform::Services& services) {
   // row added then comes after the ones being read.
   services.pointer.Set(platform::kPointerWait);
   services.progressBar.SetText(kPreviewTitle);
-  batch::PackedStrings paths;
+  // The rows' lengths first, then the rows into a buffer that holds them
+  // all: a buffer that grows as it fills is moved whole each time it doubles,
+  // and that copying of every path read so far cannot stop to yield.
   const std::size_t count = services.list.RowCount();
+  std::size_t bytes = 0;
+  for (std::size_t row = 1; row <= count; ++row) {
+    bytes += services.list.RowText(row).size();
+    if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
+  }
+  batch::PackedStrings paths;
+  paths.Reserve(count, bytes);
   for (std::size_t row = 1; row <= count; ++row) {
     paths.Add(services.list.RowText(row));
     if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
