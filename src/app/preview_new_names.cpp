@@ -92,8 +92,11 @@ batch::RenamePlan PlanListedRows(platform::Services& services) {
     services.progressBar.SetValue(static_cast<double>(done) / static_cast<double>(total) * 100.0);
     services.eventLoop.Yield();
   };
-  batch::RenamePlan plan = batch::PlanRenames(services.files, services.renamer, std::move(paths),
-                                              newExtension, progress);
+  // Start Renaming takes the rows one by one: of two rows that clash, the
+  // first is renamed and the later one then fails.
+  batch::RenamePlan plan =
+      batch::PlanRenames(services.files, services.renamer, std::move(paths), newExtension, progress,
+                         batch::ClashRule::FirstInListOrder);
   services.progressBar.SetValue(0);
   services.progressBar.SetText(std::string(rename::kProgressBarRestText));
   services.pointer.Set(platform::kPointerDefault);
