@@ -432,8 +432,8 @@ class PlanBuilder {
       }
     }
 
-    // Two rows after one new name clash. The table stays, to find the rows
-    // whose new name a listing of the folder shows.
+    // Rows after one new name clash too. The table stays, to
+    // find the rows whose new name a listing of the folder shows.
     auto wanted = MakeTable(renaming, newName);
     for (auto i = begin; i != end; ++i) {
       if (!Renames(*i)) continue;
