@@ -28,17 +28,23 @@ class TimedEventLoop : public platform::EventLoop {
  public:
   std::size_t yields = 0;
   double longestGapMs = 0;
+  // Which yield ended the longest gap: tells the pass that holds it.
+  std::size_t longestGapBefore = 0;
 
   void Start() {
     yields = 0;
     longestGapMs = 0;
+    longestGapBefore = 0;
     m_last = bench::Clock::now();
   }
   void Yield() override {
     const auto now = bench::Clock::now();
-    longestGapMs =
-        std::max(longestGapMs, std::chrono::duration<double, std::milli>(now - m_last).count());
+    const double gapMs = std::chrono::duration<double, std::milli>(now - m_last).count();
     ++yields;
+    if (gapMs > longestGapMs) {
+      longestGapMs = gapMs;
+      longestGapBefore = yields;
+    }
     QApplication::processEvents();
     m_last = bench::Clock::now();
   }
@@ -89,9 +95,10 @@ void Scenario(std::size_t rows, app::Form1& form, TimedEventLoop& loop) {
   form.PreviewNewNames();
   const double cpu = bench::ThreadCpuSeconds() - cpuBefore;
   std::printf(
-      "%8zu rows: open %.3f s (cpu %.3f s), %d rows shown, %zu yields, longest gap %.2f ms, "
-      "peak %.0f MB\n",
-      rows, openSeconds, cpu, shownRows, loop.yields, loop.longestGapMs, bench::PeakMegabytes());
+      "%8zu rows: open %.3f s (cpu %.3f s), %d rows shown, %zu yields, longest gap %.2f ms "
+      "(before yield %zu), peak %.0f MB\n",
+      rows, openSeconds, cpu, shownRows, loop.yields, loop.longestGapMs, loop.longestGapBefore,
+      bench::PeakMegabytes());
 }
 
 }  // namespace

@@ -72,8 +72,17 @@ batch::RenamePlan PlanListedRows(platform::Services& services) {
   // row added then comes after the ones being read.
   services.pointer.Set(platform::kPointerWait);
   services.progressBar.SetText(kPreviewTitle);
-  batch::PackedStrings paths;
+  // The rows' lengths first, then the rows into a buffer that holds them
+  // all: a buffer that grows as it fills is moved whole each time it doubles,
+  // and that copying of every path read so far cannot stop to yield.
   const std::size_t count = services.list.RowCount();
+  std::size_t bytes = 0;
+  for (std::size_t row = 1; row <= count; ++row) {
+    bytes += services.list.RowText(row).size();
+    if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
+  }
+  batch::PackedStrings paths;
+  paths.Reserve(count, bytes);
   for (std::size_t row = 1; row <= count; ++row) {
     paths.Add(services.list.RowText(row));
     if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
@@ -83,8 +92,11 @@ batch::RenamePlan PlanListedRows(platform::Services& services) {
     services.progressBar.SetValue(static_cast<double>(done) / static_cast<double>(total) * 100.0);
     services.eventLoop.Yield();
   };
-  batch::RenamePlan plan = batch::PlanRenames(services.files, services.renamer, std::move(paths),
-                                              newExtension, progress);
+  // Start Renaming takes the rows one by one: of two rows that clash, the
+  // first is renamed and the later one then fails.
+  batch::RenamePlan plan =
+      batch::PlanRenames(services.files, services.renamer, std::move(paths), newExtension, progress,
+                         batch::ClashRule::FirstInListOrder);
   services.progressBar.SetValue(0);
   services.progressBar.SetText(std::string(rename::kProgressBarRestText));
   services.pointer.Set(platform::kPointerDefault);

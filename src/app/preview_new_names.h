@@ -36,7 +36,8 @@ PreviewCounts CountPlan(const batch::RenamePlan& plan);
 QString CountsLine(const PreviewCounts& counts);
 
 // The list's rows and the new extension as they are now, worked out by the
-// same plan as the batch mode's, with the progress bar showing how far it
+// same plan as the batch mode's but with clashes settled in list order as
+// Start Renaming meets them, with the progress bar showing how far it
 // has come and the window kept alive between steps. Changes nothing.
 batch::RenamePlan PlanListedRows(platform::Services& services);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "batch/packed_strings.h"
@@ -227,15 +228,21 @@ std::string_view RenamePlan::Target(std::size_t row) const {
   return std::string_view(m_targets).substr(begin, m_rows[row].targetEnd - begin);
 }
 
-// Builds a plan in three passes over the rows: the new paths, the rows
-// grouped by folder, and each folder's checks.
+// Builds a plan in passes over the rows, each of which tells the ticker of
+// every row: the new paths, the rows grouped by folder (their folders, then
+// their places), and each folder's checks.
 class PlanBuilder {
  public:
   PlanBuilder(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
-              const PlanProgress& progress)
-      : m_files(files), m_renamer(renamer), m_ticker(progress, paths.Count() * 3) {
+              const PlanProgress& progress, ClashRule clashes)
+      : m_files(files),
+        m_renamer(renamer),
+        m_clashes(clashes),
+        m_ticker(progress, paths.Count() * 4) {
     m_plan.m_paths = std::move(paths);
-    m_plan.m_rows.resize(Count());
+    // Filled row by row between the plan's yields: memory first touched all
+    // at once, for a million rows, holds a window up as long as a copy does.
+    m_plan.m_rows.reserve(Count());
   }
 
   RenamePlan Build(const std::string& newExtension) {
@@ -271,12 +278,10 @@ class PlanBuilder {
   // Every new path, written once into a buffer that never moves, so that
   // the tables below can hold views of them.
   void MakeTargets(const std::string& newExtension) {
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < Count(); ++i) bytes += Path(i).size() + 1 + newExtension.size();
-    m_plan.m_targets.reserve(bytes);
+    m_plan.m_targets.reserve(m_plan.m_paths.Bytes() + Count() * (1 + newExtension.size()));
     for (std::size_t i = 0; i < Count(); ++i) {
       rename::AppendReplacedExtension(m_plan.m_targets, Path(i), newExtension);
-      m_plan.m_rows[i].targetEnd = m_plan.m_targets.size();
+      m_plan.m_rows.push_back({m_plan.m_targets.size(), RowStatus::Unchanged});
       m_ticker.Advance();
     }
   }
@@ -304,19 +309,18 @@ class PlanBuilder {
   // stay in cache. Rows of one folder mostly come together, so a row whose
   // folder is its predecessor's needs no lookup.
   void GroupByFolder() {
-    std::vector<std::size_t> groupOf(Count(), 0);
+    std::vector<std::size_t> groupOf;
+    groupOf.reserve(Count());
     {
-      std::vector<std::size_t> spellingGroup;
       auto spellings = MakeTable(0, [&](std::size_t i) { return FolderPart(Path(i)); });
-      std::vector<std::size_t> spellingOfRow(Count(), 0);
       std::string_view previousFolder;
       for (std::size_t i = 0; i < Count(); ++i) {
         const std::string_view folder = FolderPart(Path(i));
         if (i > 0 && folder == previousFolder) {
-          groupOf[i] = groupOf[i - 1];
+          groupOf.push_back(groupOf[i - 1]);
         } else {
           const std::size_t first = spellings.Add(i);
-          groupOf[i] = first == i ? GroupOfFolder(i) : groupOf[first];
+          groupOf.push_back(first == i ? GroupOfFolder(i) : groupOf[first]);
         }
         ++m_groups[groupOf[i]].size;
         previousFolder = folder;
@@ -328,9 +332,14 @@ class PlanBuilder {
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
       m_starts[g + 1] = m_starts[g] + m_groups[g].size;
     }
-    m_members.resize(Count());
+    // Left unset until filled: set all at once it would take as long as
+    // the filling, in one piece.
+    m_members = std::make_unique_for_overwrite<std::size_t[]>(Count());
     std::vector<std::size_t> filled(m_starts.begin(), m_starts.end() - 1);
-    for (std::size_t i = 0; i < Count(); ++i) m_members[filled[groupOf[i]]++] = i;
+    for (std::size_t i = 0; i < Count(); ++i) {
+      m_members[filled[groupOf[i]]++] = i;
+      m_ticker.Advance();
+    }
     m_marks.assign(Count(), Mark::None);
   }
 
@@ -363,17 +372,23 @@ class PlanBuilder {
     }
   }
 
+  void MarkClash(std::size_t first, std::size_t later, Mark mark) {
+    m_marks[later] = mark;
+    if (m_clashes == ClashRule::RefuseAll) m_marks[first] = mark;
+  }
+
   void CheckGroup(std::size_t g) {
-    const auto begin = m_members.begin() + static_cast<std::ptrdiff_t>(m_starts[g]);
-    const auto end = m_members.begin() + static_cast<std::ptrdiff_t>(m_starts[g + 1]);
+    const std::size_t* const begin = m_members.get() + m_starts[g];
+    const std::size_t* const end = m_members.get() + m_starts[g + 1];
     const auto name = [this](std::size_t i) { return Name(i); };
     const auto newName = [this](std::size_t i) { return NewName(i); };
 
-    // A file met again marks both rows; the table gives the first of them.
+    // A file met again marks its later row, and its first one too unless
+    // that goes ahead; the table gives the first, as members keep list order.
     auto seen = MakeTable(m_groups[g].size, name);
     for (auto i = begin; i != end; ++i) {
       const std::size_t first = seen.Add(*i);
-      if (first != *i) m_marks[*i] = m_marks[first] = Mark::ListedTwice;
+      if (first != *i) MarkClash(first, *i, Mark::ListedTwice);
     }
     std::size_t renaming = 0;
     for (auto i = begin; i != end; ++i) {
@@ -417,13 +432,13 @@ class PlanBuilder {
       }
     }
 
-    // Two rows after one new name: both are refused. The table stays, to
+    // Rows after one new name clash too. The table stays, to
     // find the rows whose new name a listing of the folder shows.
     auto wanted = MakeTable(renaming, newName);
     for (auto i = begin; i != end; ++i) {
       if (!Renames(*i)) continue;
       const std::size_t first = wanted.Add(*i);
-      if (first != *i) m_marks[*i] = m_marks[first] = Mark::SameNewName;
+      if (first != *i) MarkClash(first, *i, Mark::SameNewName);
     }
     for (auto i = begin; i != end; ++i) {
       if (Renames(*i) && m_marks[*i] == Mark::SameNewName) {
@@ -450,20 +465,22 @@ class PlanBuilder {
 
   platform::FileSystem& m_files;
   platform::Renamer& m_renamer;
+  ClashRule m_clashes;
   Ticker m_ticker;
   RenamePlan m_plan;
   std::vector<Group> m_groups;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> m_folderIdentities;
   std::vector<std::size_t> m_starts;
-  std::vector<std::size_t> m_members;
+  std::unique_ptr<std::size_t[]> m_members;
   std::vector<Mark> m_marks;
   PackedStrings m_names;
   std::string m_scratch;
 };
 
 RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
-                       const std::string& newExtension, const PlanProgress& progress) {
-  return PlanBuilder(files, renamer, std::move(paths), progress).Build(newExtension);
+                       const std::string& newExtension, const PlanProgress& progress,
+                       ClashRule clashes) {
+  return PlanBuilder(files, renamer, std::move(paths), progress, clashes).Build(newExtension);
 }
 
 }  // namespace tessaline::batch

@@ -90,13 +90,24 @@ class RenamePlan {
   std::vector<Row> m_rows;
 };
 
-// The whole run worked out before any file is touched, so that a run never
-// leaves half of a clash behind: every file that is missing, listed twice
-// (by any spelling: the same name in the same folder, decided by the
-// folder's identity), whose new name another listed file would also get, is
-// too long, or is already taken on disk is refused, and the rest go ahead.
-// The rows keep the order of `paths`. Nothing on disk changes; `renamer`
-// only tells which file a path leads to.
+// Who goes ahead when rows clash: a file listed twice (by any spelling: the
+// same name in the same folder, decided by the folder's identity), or files
+// that would get one new name.
+enum class ClashRule : std::uint8_t {
+  // Every row of a clash is refused, so that a run never leaves half of a
+  // clash behind: the batch mode, which checks before it touches anything.
+  RefuseAll,
+  // The rows are renamed one by one in list order, as the window's run does:
+  // the first row of a clash goes ahead and each later one fails, the file
+  // being gone from its old name or its new name being taken by then.
+  FirstInListOrder,
+};
+
+// The whole run worked out before any file is touched: every file that is
+// missing, whose new name is too long or already taken on disk is refused,
+// rows that clash are settled by `clashes`, and the rest go ahead. The rows
+// keep the order of `paths`. Nothing on disk changes; `renamer` only tells
+// which file a path leads to.
 //
 // Whether a file is there and whether a new name is taken is learnt from one
 // listing of each folder that receives many new names, and from one look per
@@ -104,6 +115,7 @@ class RenamePlan {
 // listing cannot show (a name it cannot spell) is still caught when the file
 // is renamed.
 RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
-                       const std::string& newExtension, const PlanProgress& progress = {});
+                       const std::string& newExtension, const PlanProgress& progress = {},
+                       ClashRule clashes = ClashRule::RefuseAll);
 
 }  // namespace tessaline::batch

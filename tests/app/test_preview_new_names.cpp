@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -174,16 +175,22 @@ class TestPreviewNewNames : public QObject {
   }
   void thePreviewFromTheWindowMatchesTheRun() {
     QFETCH(bool, fromMenu);
-    for (const char* name : {"a.txt", "b.csv", "c.txt", "c.csv", "readme", ".profile"}) {
+    // Each file holds its first name, to tell afterwards which row renamed it.
+    for (const char* name :
+         {"a.txt", "b.csv", "c.txt", "c.csv", "readme", ".profile", "d.txt", "e.txt", "e.log"}) {
       QVERIFY(testsupport::WriteFile(m_files.filePath(QString::fromUtf8(name)), name));
     }
-    // Rows the window's run and the plan agree on one by one; a file listed
-    // twice is left to the plan's own tests.
+    // The run takes the rows in order: d.txt, listed again by another
+    // spelling, is renamed by its first row and gone for its second; e.txt
+    // takes e.csv before e.log comes to want it.
     std::vector<std::string> rows;
-    for (const char* name : {"a.txt", "b.csv", "c.txt", "gone.txt", "readme", ".profile"}) {
+    for (const char* name :
+         {"a.txt", "b.csv", "c.txt", "gone.txt", "readme", ".profile", "d.txt", "e.txt"}) {
       rows.push_back(PathOf(QString::fromUtf8(name)));
     }
     rows.push_back(PathOf(QStringLiteral("a")) + "/../b.txt");
+    rows.push_back(PathOf(QStringLiteral(".")) + "/d.txt");
+    rows.push_back(PathOf(QStringLiteral("e.log")));
     auto form = std::make_unique<app::Form1>(m_fixture.Options());
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -216,27 +223,64 @@ class TestPreviewNewNames : public QObject {
       form->ListView1()->setFocus();
       QTest::keyClick(form->ListView1(), Qt::Key_P, Qt::ControlModifier);
     }
-    QTRY_COMPARE(shown.size(), 7);
+    QTRY_COMPARE(shown.size(), int(rows.size()));
     QCOMPARE(FileNames(), before);
     QCOMPARE(form->ListView1()->RowCount(), rows.size());
     QCOMPARE(form->ProgressBar1()->Text(), std::string("Progress Bar"));
-    QCOMPARE(counts, QStringLiteral("3 files will be renamed, 1 unchanged, 3 will fail"));
-    QVERIFY(shown[0].endsWith(QStringLiteral("| a.csv | ")));
-    QVERIFY(shown[1].endsWith(QStringLiteral("| b.csv | unchanged")));
-    QVERIFY(shown[2].endsWith(QStringLiteral("| c.csv | a file with this name exists")));
-    QVERIFY(shown[3].endsWith(QStringLiteral("| gone.csv | no such file")));
-    QVERIFY(shown[4].endsWith(QStringLiteral("| readme.csv | ")));
-    QVERIFY(shown[5].endsWith(QStringLiteral("| .csv | ")));
-    QVERIFY(shown[6].endsWith(QStringLiteral("| b.csv | no such file")));
+    const QStringList expected{
+        QStringLiteral("a.csv | "),
+        QStringLiteral("b.csv | unchanged"),
+        QStringLiteral("c.csv | a file with this name exists"),
+        QStringLiteral("gone.csv | no such file"),
+        QStringLiteral("readme.csv | "),
+        QStringLiteral(".csv | "),
+        QStringLiteral("d.csv | "),
+        QStringLiteral("e.csv | "),
+        QStringLiteral("b.csv | no such file"),
+        QStringLiteral("d.csv | listed more than once"),
+        QStringLiteral("e.csv | another file would get this name"),
+    };
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+      QVERIFY2(shown[i].endsWith(QStringLiteral("| ") + expected[i]), qPrintable(shown[i]));
+    }
+    QCOMPARE(counts, QStringLiteral("5 files will be renamed, 1 unchanged, 5 will fail"));
 
-    // Every row the preview lets through is renamed, every other row keeps
-    // its name, and each failure it foresaw is met and reported.
     form->PushButton2_Click();
-    QCOMPARE(FileNames(), (QStringList{QStringLiteral(".csv"), QStringLiteral("a.csv"),
-                                       QStringLiteral("b.csv"), QStringLiteral("c.csv"),
-                                       QStringLiteral("c.txt"), QStringLiteral("readme.csv")}));
-    // The three reports, then "Done.".
-    QCOMPARE(m_fixture.dialogs.messages.size(), std::size_t{4});
+
+    // Row by row, what the preview said: a renamed row's file now has its
+    // new name, an unchanged or failing row's file (if any) keeps its own,
+    // and each foreseen failure is met and reported, in the same order.
+    std::vector<std::string> foreseen;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const QString path = QFile::decodeName(rows[i].c_str());
+      const QString newName = shown[qsizetype(i)].section(QStringLiteral(" | "), -2, -2);
+      const QString problem = shown[qsizetype(i)].section(QStringLiteral(" | "), -1);
+      const QString target = QFileInfo(path).absolutePath() + QLatin1Char('/') + newName;
+      if (problem.isEmpty()) {
+        QVERIFY2(!QFileInfo::exists(path), rows[i].c_str());
+        QCOMPARE(testsupport::ReadAll(target), QFileInfo(path).fileName().toUtf8());
+      } else if (problem == QStringLiteral("unchanged")) {
+        QCOMPARE(testsupport::ReadAll(path), QFileInfo(path).fileName().toUtf8());
+      } else {
+        const bool taken = problem == QStringLiteral("a file with this name exists") ||
+                           problem == QStringLiteral("another file would get this name");
+        foreseen.push_back(taken ? "File exists" : "No such file or directory");
+      }
+    }
+    QCOMPARE(testsupport::ReadAll(m_files.filePath(QStringLiteral("c.txt"))), QByteArray("c.txt"));
+    QCOMPARE(testsupport::ReadAll(m_files.filePath(QStringLiteral("e.log"))), QByteArray("e.log"));
+    QCOMPARE(FileNames(),
+             (QStringList{QStringLiteral(".csv"), QStringLiteral("a.csv"), QStringLiteral("b.csv"),
+                          QStringLiteral("c.csv"), QStringLiteral("c.txt"), QStringLiteral("d.csv"),
+                          QStringLiteral("e.csv"), QStringLiteral("e.log"),
+                          QStringLiteral("readme.csv")}));
+    std::vector<std::string> reported;
+    for (const std::string& report : m_fixture.dialogs.ErrorReports()) {
+      reported.push_back(report.substr(0, report.find('\r')));
+    }
+    QCOMPARE(reported, foreseen);
+    QCOMPARE(m_fixture.dialogs.messages.back().text, std::string("Done."));
+    QCOMPARE(m_fixture.dialogs.messages.size(), foreseen.size() + 1);
   }
 
   void nothingOpensWhileTheWindowIsBusy() {

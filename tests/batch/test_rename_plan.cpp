@@ -214,6 +214,83 @@ class TestRenamePlan : public QObject {
     QCOMPARE(statuses, expected);
   }
 
+  // The window's run takes the rows in list order: of rows that clash the
+  // first is renamed and each later one fails. A row that clashes under
+  // neither rule gets the same status under both.
+  void theWindowsRunLetsTheFirstOfAClashGoAhead_data() {
+    QTest::addColumn<Paths>("onDisk");
+    QTest::addColumn<Paths>("listed");
+    QTest::addColumn<std::vector<RowStatus>>("expected");
+    using S = std::vector<RowStatus>;
+
+    QTest::newRow("twice/one spelling") << Paths{"/d/a.txt"} << Paths{"/d/a.txt", "/d//a.txt"}
+                                        << S{RowStatus::Rename, RowStatus::ListedTwice};
+    QTest::newRow("twice/the linked folder first")
+        << Paths{"/d/a.txt", "/d/b.txt"} << Paths{"/e/a.txt", "/d/b.txt", "/d/a.txt", "/e/a.txt"}
+        << S{RowStatus::Rename, RowStatus::Rename, RowStatus::ListedTwice, RowStatus::ListedTwice};
+    QTest::newRow("twice/unchanged") << Paths{"/d/a.csv"} << Paths{"/d/a.csv", "/d/a.csv"}
+                                     << S{RowStatus::Unchanged, RowStatus::Unchanged};
+    QTest::newRow("twice/the first meets a taken name")
+        << Paths{"/d/a.txt", "/d/a.csv"} << Paths{"/d/a.txt", "/d/a.txt"}
+        << S{RowStatus::TargetExists, RowStatus::ListedTwice};
+    // The first row renames the file, so its new name is then taken.
+    QTest::newRow("twice/the renamed file takes a third's name")
+        << Paths{"/d/a.txt", "/d/a.log"} << Paths{"/d/a.txt", "/d/a.txt", "/d/a.log"}
+        << S{RowStatus::Rename, RowStatus::ListedTwice, RowStatus::SameNewName};
+    QTest::newRow("same name/two rows to one")
+        << Paths{"/d/a.txt", "/d/a.log"} << Paths{"/d/a.log", "/d/a.txt"}
+        << S{RowStatus::Rename, RowStatus::SameNewName};
+    QTest::newRow("same name/a missing first wants nothing")
+        << Paths{"/d/a.log", "/d/a.dat"} << Paths{"/d/a.txt", "/d/a.log", "/d/a.dat"}
+        << S{RowStatus::Missing, RowStatus::Rename, RowStatus::SameNewName};
+    QTest::newRow("same name/already taken")
+        << Paths{"/d/a.txt", "/d/a.log", "/d/a.csv"} << Paths{"/d/a.txt", "/d/a.log"}
+        << S{RowStatus::TargetExists, RowStatus::SameNewName};
+    // Enough new names for one listing of the folder instead of a look each.
+    Paths many;
+    S manyStatuses;
+    for (int i = 0; i < 40; ++i) {
+      many.push_back("/d/f" + std::to_string(i) + ".txt");
+      manyStatuses.push_back(RowStatus::Rename);
+    }
+    Paths manyOnDisk = many;
+    for (const char* path : {"/d/g.log", "/d/g.txt", "/d/f3.txt", "/d/h.txt", "/d/h.log"}) {
+      many.push_back(path);
+    }
+    manyOnDisk.insert(manyOnDisk.end(),
+                      {"/d/g.log", "/d/g.txt", "/d/h.txt", "/d/h.log", "/d/h.csv"});
+    manyStatuses.insert(manyStatuses.end(),
+                        {RowStatus::Rename, RowStatus::SameNewName, RowStatus::ListedTwice,
+                         RowStatus::TargetExists, RowStatus::SameNewName});
+    QTest::newRow("listed folder/clashes in list order") << manyOnDisk << many << manyStatuses;
+  }
+
+  void theWindowsRunLetsTheFirstOfAClashGoAhead() {
+    QFETCH(Paths, onDisk);
+    QFETCH(Paths, listed);
+    QFETCH(std::vector<RowStatus>, expected);
+    fakes::FakeFileSystem files;
+    files.AddFolder("/d");
+    files.AddFolderLink("/e", "/d");
+    for (const std::string& path : onDisk) files.AddFile(path);
+    const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), "csv", {},
+                                                      batch::ClashRule::FirstInListOrder);
+    const batch::RenamePlan refusing = batch::PlanRenames(files, files, Packed(listed), "csv");
+    std::vector<RowStatus> statuses;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      statuses.push_back(plan[i].status);
+      QCOMPARE(plan[i].reason, batch::RefusalText(plan[i].status));
+      const auto clashes = [](RowStatus status) {
+        return status == RowStatus::ListedTwice || status == RowStatus::SameNewName;
+      };
+      if (!clashes(plan[i].status) && !clashes(refusing[i].status)) {
+        QCOMPARE(plan[i].status, refusing[i].status);
+      }
+    }
+    QCOMPARE(statuses, expected);
+    for (const auto& call : files.calls) QVERIFY(call.first != fakes::FakeFileSystem::Op::Rename);
+  }
+
   // On the real disk: the same file spelt three ways is one file, and a
   // separate a.txt beside a.TXT is taken whatever the folder's size.
   void theRealDiskDecidesByIdentity() {
