@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -614,19 +615,28 @@ class TestPosixFileSystem : public QObject {
   }
 
   // A large block comes from the heap, and the heap keeps it once freed.
+  // Asked in a child process: the settings stay with the process that makes
+  // them, and the other tests here should meet the allocator as it comes.
   void freedMemoryStaysInTheProcess() {
 #if defined(__GLIBC__)
-    platform::posix::KeepFreedMemory();
-    const std::size_t size = std::size_t{16} << 20;
-    const struct mallinfo2 before = mallinfo2();
-    void* block = std::malloc(size);
-    QVERIFY(block);
-    static_cast<char*>(block)[size - 1] = 1;
-    const struct mallinfo2 during = mallinfo2();
-    std::free(block);
-    const struct mallinfo2 after = mallinfo2();
-    QCOMPARE(during.hblks, before.hblks);
-    QCOMPARE(after.arena, during.arena);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      platform::posix::KeepFreedMemory();
+      const std::size_t size = std::size_t{16} << 20;
+      const struct mallinfo2 before = mallinfo2();
+      void* block = std::malloc(size);
+      if (!block) ::_exit(2);
+      static_cast<char*>(block)[size - 1] = 1;
+      const struct mallinfo2 during = mallinfo2();
+      std::free(block);
+      const struct mallinfo2 after = mallinfo2();
+      ::_exit(during.hblks == before.hblks && after.arena == during.arena ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 #else
     QSKIP("only the GNU C library is told to keep freed memory");
 #endif
