@@ -176,6 +176,31 @@ class TestUndo : public QObject {
     QCOMPARE(ReadAll(File("b.txt")), QByteArray("b"));
   }
 
+  // Another program cuts the journal short while the run writes it: the
+  // run goes on and renames every file, and the undo that follows reports
+  // the journal damaged rather than trusting what is left.
+  void aJournalCutShortUnderTheRunDoesNotStopIt() {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 6; ++i) {
+      const QByteArray name = "f" + QByteArray::number(i) + ".txt";
+      QVERIFY(WriteFile(File(name), name));
+      rows.push_back(PathOf(name));
+    }
+    platform::posix::PosixFileSystem plain;
+    platform::posix::PosixJournalStore store(StateFolder());
+    Runner runner(plain, store);
+    runner.fake.eventLoop.onYield = [&](std::size_t row) {
+      if (row == 3) QCOMPARE(::truncate((StateFolder() + "/run-0000000001").c_str(), 0), 0);
+    };
+    runner.Run(rows, "csv");
+    for (int i = 0; i < 6; ++i) {
+      QVERIFY(QFile::exists(File("f" + QByteArray::number(i) + ".csv")));
+    }
+    const Console console = Undo(store, plain);
+    QCOMPARE(console.status, 1);
+    QVERIFY(console.errors.find("damaged journal") != std::string::npos);
+  }
+
   // Files at the run's names that are not the run's files: a new file, a
   // folder. Undo leaves them where they are.
   void onlyTheRunsOwnFilesGoBack() {
