@@ -726,6 +726,29 @@ class TestUndo : public QObject {
     QCOMPARE(fake.dialogs.messages.front().text, question.text);
   }
 
+  // The window's undo of a damaged journal: what stands before the damage
+  // goes back, the damage is told instead of "Done.", and the run is not
+  // marked undone.
+  void windowUndoTellsTheDamage() {
+    fakes::FakeServices fake;
+    fake.files.AddFolder("/d");
+    fake.files.AddFile("/d/a.csv");
+    fakes::FakeJournalStore store;
+    const std::string bytes =
+        Bytes({Rename(fake.files.Identify("/d/a.csv"), "/d/a.txt", "/d/a.csv")}) + "garbage";
+    store.files["run-0000000001"] = bytes;
+    rename::UndoLastRun undo(fake.services, fake.files, store);
+    fake.dialogs.messageAnswers = {platform::MessageAnswer::Yes};
+    undo.Start();
+    std::vector<std::string> texts;
+    for (const auto& message : fake.dialogs.messages) texts.push_back(message.text);
+    QCOMPARE(texts, (std::vector<std::string>{
+                        "Undo the last run? 1 file goes back to its old name.",
+                        store.Location() + "/run-0000000001: damaged journal, 1 record readable"}));
+    QVERIFY(fake.files.IsFile("/d/a.txt"));
+    QCOMPARE(store.files.at("run-0000000001"), bytes);
+  }
+
   void oneFileIsSaidSo() {
     QCOMPARE(rename::UndoQuestion(1),
              std::string("Undo the last run? 1 file goes back to its old name."));
