@@ -288,11 +288,14 @@ class TestPreviewNewNames : public QObject {
     form->ListView1()->AddRow(PathOf(QStringLiteral("a.txt")));
     form->Pointer().Set(platform::kPointerWait);
     bool opened = false;
-    testsupport::WhenModalShows<app::PreviewDialog>([&](app::PreviewDialog&) { opened = true; });
+    // Owned by the window: a watch for a dialog that never opens goes with it.
+    testsupport::WhenModalShows<app::PreviewDialog>([&](app::PreviewDialog&) { opened = true; },
+                                                    form.get());
     form->PreviewNewNames();
     QVERIFY(!opened);
     form->Pointer().Set(platform::kPointerDefault);
-    testsupport::WhenModalShows<app::PreviewDialog>([&](app::PreviewDialog&) { opened = true; });
+    testsupport::WhenModalShows<app::PreviewDialog>([&](app::PreviewDialog&) { opened = true; },
+                                                    form.get());
     form->PreviewNewNames();
     QVERIFY(opened);
   }

@@ -13,10 +13,12 @@ namespace tessaline::testsupport {
 // act, recording what it sees for the test to check after the dialog has
 // returned: a failed check inside it would leave the dialog open. Whatever
 // `act` does, the dialog is closed afterwards, so a test whose dialog was
-// not answered fails instead of waiting for its timeout.
+// not answered fails instead of waiting for its timeout. The watch ends with
+// `owner` when given: a test that expects no dialog passes one that it
+// outlives, or the watch would be left behind.
 template <class T>
-void WhenModalShows(std::function<void(T&)> act) {
-  auto* timer = new QTimer;
+void WhenModalShows(std::function<void(T&)> act, QObject* owner = nullptr) {
+  auto* timer = new QTimer(owner);
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, act] {
     auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
