@@ -257,40 +257,43 @@ void FakeFileSystem::ListSubFolders(const std::string& path,
   }
 }
 
+void FakeFileSystem::ForEachOpenableChild(
+    const std::string& folder,
+    const std::function<void(const std::string&, const std::string&, const Node&)>& visit) const {
+  std::optional<std::string> resolved = Resolve(folder);
+  if (!resolved || !m_nodes.at(*resolved).folder) return;
+  const std::vector<std::string> children = m_nodes.at(*resolved).children;
+  for (const std::string& name : children) {
+    const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
+    auto child = m_nodes.find(childPath);
+    if (child == m_nodes.end() || child->second.folder || !child->second.openable) continue;
+    visit(name, childPath, child->second);
+  }
+}
+
 void FakeFileSystem::ListOpenableFiles(
     const std::string& folder, const std::string& pattern,
     const std::function<void(const std::string&, platform::AttributeBounds)>& visit) {
   Check(Op::ListFiles, folder);
-  std::optional<std::string> resolved = Resolve(folder);
-  if (!resolved || !m_nodes.at(*resolved).folder) return;
-  const std::vector<std::string> children = m_nodes.at(*resolved).children;
-  for (const std::string& name : children) {
-    const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
-    auto child = m_nodes.find(childPath);
-    if (child == m_nodes.end() || child->second.folder || !child->second.openable) continue;
-    // As in the real listing, a name that is not UTF-8 is left out.
-    if (!platform::IsWellFormed(name) || !WildcardMatch(pattern, name)) continue;
-    const int word = child->second.attributes;
-    // A word that cannot be read is one the listing could not tell either.
-    if (m_failures.contains({Op::Attributes, childPath})) {
-      visit(name, {});
-    } else {
-      visit(name, {word & ~platform::kAttrReadOnly, word | platform::kAttrReadOnly});
-    }
-  }
+  ForEachOpenableChild(
+      folder, [&](const std::string& name, const std::string& path, const Node& node) {
+        // As in the real listing, a name that is not UTF-8 is left out.
+        if (!platform::IsWellFormed(name) || !WildcardMatch(pattern, name)) return;
+        const int word = node.attributes;
+        // A word that cannot be read is one the listing could not tell either.
+        if (m_failures.contains({Op::Attributes, path})) {
+          visit(name, {});
+        } else {
+          visit(name, {word & ~platform::kAttrReadOnly, word | platform::kAttrReadOnly});
+        }
+      });
 }
 
 void FakeFileSystem::ListLeftOutFiles(const std::string& folder, const std::string& pattern,
                                       const std::function<void(const std::string&)>& visit) {
-  std::optional<std::string> resolved = Resolve(folder);
-  if (!resolved || !m_nodes.at(*resolved).folder) return;
-  const std::vector<std::string> children = m_nodes.at(*resolved).children;
-  for (const std::string& name : children) {
-    const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
-    auto child = m_nodes.find(childPath);
-    if (child == m_nodes.end() || child->second.folder || !child->second.openable) continue;
+  ForEachOpenableChild(folder, [&](const std::string& name, const std::string&, const Node&) {
     if (!platform::IsWellFormed(name) && WildcardMatch(pattern, name)) visit(name);
-  }
+  });
 }
 
 void FakeFileSystem::ListEntryNames(const std::string& folder,

@@ -108,6 +108,12 @@ class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
   };
 
   static std::string Normalize(const std::string& path);
+  // Calls `visit` with the name and full path of each file of `folder` that
+  // opens as a file, in listing order.
+  void ForEachOpenableChild(
+      const std::string& folder,
+      const std::function<void(const std::string& name, const std::string& path, const Node&)>&
+          visit) const;
   static std::string Parent(const std::string& normalized);
   static std::string BaseName(const std::string& normalized);
   // The stored path that `path` leads to, with links followed for every

@@ -16,7 +16,37 @@ using namespace tessaline;
 
 namespace {
 constexpr std::size_t kFiles = 20000;
-}
+
+// A folder of files f-1.txt to f-<count>.txt, a journal folder beside it,
+// and the driver renaming them in a process of its own.
+struct DriverRun {
+  QTemporaryDir folder;
+  std::string files = testsupport::PathBytes(folder.filePath(QStringLiteral("files")));
+  std::string journals = testsupport::PathBytes(folder.filePath(QStringLiteral("journal")));
+  QProcess driver;
+
+  // Makes the files and starts the driver; true once it is at `row`.
+  bool StartAt(std::size_t count, std::size_t row, bool wait) {
+    if (!folder.isValid() || !QDir().mkpath(QString::fromStdString(files))) return false;
+    for (std::size_t i = 1; i <= count; ++i) {
+      const std::string path = files + "/f-" + std::to_string(i) + ".txt";
+      const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+      if (fd < 0) return false;
+      ::close(fd);
+    }
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments{QString::fromStdString(journals), QString::fromStdString(files),
+                          QString::number(count), QString::number(row)};
+    if (wait) arguments << QStringLiteral("wait");
+    driver.start(QStringLiteral(JOURNAL_KILL_DRIVER), arguments);
+    if (!driver.waitForStarted()) return false;
+    while (!driver.canReadLine()) {
+      if (!driver.waitForReadyRead(60000)) return false;
+    }
+    return driver.readLine() == QByteArray("renaming\n");
+  }
+};
+}  // namespace
 
 // A run killed with SIGKILL at some moment of its work, then undone: every
 // file is back under its old name.
@@ -32,26 +62,11 @@ class TestJournalKill : public QObject {
   }
   void everyFileGoesBackAfterAKill() {
     QFETCH(int, row);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const std::string files = testsupport::PathBytes(folder.filePath(QStringLiteral("files")));
-    const std::string journals = testsupport::PathBytes(folder.filePath(QStringLiteral("journal")));
-    QVERIFY(QDir().mkpath(QString::fromStdString(files)));
-    for (std::size_t i = 1; i <= kFiles; ++i) {
-      const std::string path = files + "/f-" + std::to_string(i) + ".txt";
-      const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
-      QVERIFY(fd >= 0);
-      ::close(fd);
-    }
-
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    driver.start(QStringLiteral(JOURNAL_KILL_DRIVER),
-                 {QString::fromStdString(journals), QString::fromStdString(files),
-                  QString::number(kFiles), QString::number(row)});
-    QVERIFY(driver.waitForStarted());
-    while (!driver.canReadLine()) QVERIFY(driver.waitForReadyRead(60000));
-    QCOMPARE(driver.readLine(), QByteArray("renaming\n"));
+    DriverRun run;
+    QVERIFY(run.StartAt(kFiles, static_cast<std::size_t>(row), false));
+    QProcess& driver = run.driver;
+    const std::string& files = run.files;
+    const std::string& journals = run.journals;
     driver.kill();
     QVERIFY(driver.waitForFinished(60000));
     QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
@@ -84,25 +99,11 @@ class TestJournalKill : public QObject {
   // back every file.
   void undoWaitsForARunThatIsStillGoing() {
     constexpr std::size_t kSome = 50;
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const std::string files = testsupport::PathBytes(folder.filePath(QStringLiteral("files")));
-    const std::string journals = testsupport::PathBytes(folder.filePath(QStringLiteral("journal")));
-    QVERIFY(QDir().mkpath(QString::fromStdString(files)));
-    for (std::size_t i = 1; i <= kSome; ++i) {
-      const std::string path = files + "/f-" + std::to_string(i) + ".txt";
-      const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
-      QVERIFY(fd >= 0);
-      ::close(fd);
-    }
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    driver.start(QStringLiteral(JOURNAL_KILL_DRIVER),
-                 {QString::fromStdString(journals), QString::fromStdString(files),
-                  QString::number(kSome), QStringLiteral("25"), QStringLiteral("wait")});
-    QVERIFY(driver.waitForStarted());
-    while (!driver.canReadLine()) QVERIFY(driver.waitForReadyRead(60000));
-    QCOMPARE(driver.readLine(), QByteArray("renaming\n"));
+    DriverRun run;
+    QVERIFY(run.StartAt(kSome, 25, true));
+    QProcess& driver = run.driver;
+    const std::string& files = run.files;
+    const std::string& journals = run.journals;
 
     platform::posix::PosixJournalStore store(journals);
     platform::posix::PosixFileSystem plain;
