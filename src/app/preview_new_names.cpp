@@ -39,14 +39,14 @@ QColor QuietColour(const QPalette& palette) {
 
 }  // namespace
 
-PreviewCounts CountPlan(const batch::RenamePlan& plan) {
+PreviewCounts CountPlan(const rename::RenamePlan& plan) {
   PreviewCounts counts;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     switch (plan.Status(i)) {
-      case batch::RowStatus::Rename:
+      case rename::RowStatus::Rename:
         ++counts.renamed;
         break;
-      case batch::RowStatus::Unchanged:
+      case rename::RowStatus::Unchanged:
         ++counts.unchanged;
         break;
       default:
@@ -67,7 +67,7 @@ QString CountsLine(const PreviewCounts& counts) {
       .arg(counts.failing);
 }
 
-batch::RenamePlan PlanListedRows(platform::Services& services) {
+rename::RenamePlan PlanListedRows(platform::Services& services) {
   // Busy from the first row on: no row can be removed during a yield, and a
   // row added then comes after the ones being read.
   services.pointer.Set(platform::kPointerWait);
@@ -81,35 +81,35 @@ batch::RenamePlan PlanListedRows(platform::Services& services) {
     bytes += services.list.RowText(row).size();
     if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
   }
-  batch::PackedStrings paths;
+  rename::PackedStrings paths;
   paths.Reserve(count, bytes);
   for (std::size_t row = 1; row <= count; ++row) {
     paths.Add(services.list.RowText(row));
     if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
   }
   const std::string newExtension = services.newExtension.Text();
-  const batch::PlanProgress progress = [&](std::size_t done, std::size_t total) {
+  const rename::PlanProgress progress = [&](std::size_t done, std::size_t total) {
     services.progressBar.SetValue(static_cast<double>(done) / static_cast<double>(total) * 100.0);
     services.eventLoop.Yield();
   };
   // Start Renaming takes the rows one by one: of two rows that clash, the
   // first is renamed and the later one then fails.
-  batch::RenamePlan plan =
-      batch::PlanRenames(services.files, services.renamer, std::move(paths), newExtension, progress,
-                         batch::ClashRule::FirstInListOrder);
+  rename::RenamePlan plan =
+      rename::PlanRenames(services.files, services.renamer, std::move(paths), newExtension,
+                          progress, rename::ClashRule::FirstInListOrder);
   services.progressBar.SetValue(0);
   services.progressBar.SetText(std::string(rename::kProgressBarRestText));
   services.pointer.Set(platform::kPointerDefault);
   return plan;
 }
 
-PreviewModel::PreviewModel(batch::RenamePlan plan, const QPalette& palette, QObject* parent)
+PreviewModel::PreviewModel(rename::RenamePlan plan, const QPalette& palette, QObject* parent)
     : QAbstractTableModel(parent),
       m_plan(std::move(plan)),
       m_negative(NegativeColour(palette)),
       m_quiet(QuietColour(palette)) {
   for (std::size_t i = 0; i < m_plan.size(); ++i) {
-    if (batch::IsRefused(m_plan.Status(i))) m_problemRows.push_back(i);
+    if (rename::IsRefused(m_plan.Status(i))) m_problemRows.push_back(i);
   }
   if (QApplication::style()) {
     m_problemIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
@@ -134,8 +134,8 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
     return {};
   }
-  const batch::PlannedRename row = m_plan[PlanRow(index.row())];
-  const bool problem = batch::IsRefused(row.status);
+  const rename::PlannedRename row = m_plan[PlanRow(index.row())];
+  const bool problem = rename::IsRefused(row.status);
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -146,7 +146,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         case NewNameColumn:
           return FromUtf8(row.target.substr(rename::NameStart(row.path)));
         case ProblemColumn:
-          return FromUtf8(batch::ProblemText(row.status));
+          return FromUtf8(rename::ProblemText(row.status));
       }
       return {};
     case Qt::DecorationRole:
@@ -154,7 +154,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::ForegroundRole:
       if (problem) return m_negative;
-      if (row.status == batch::RowStatus::Unchanged) return m_quiet;
+      if (row.status == rename::RowStatus::Unchanged) return m_quiet;
       return {};
   }
   return {};
@@ -193,7 +193,7 @@ QString PreviewModel::AsText() const {
   return text;
 }
 
-PreviewDialog::PreviewDialog(batch::RenamePlan plan, QWidget* parent) : QDialog(parent) {
+PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(kPreviewTitle));
   setObjectName(QStringLiteral("PreviewDialog"));
   const PreviewCounts counts = CountPlan(plan);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/rename_plan.h"
 #include "platform/services.h"
+#include "rename/rename_plan.h"
 
 namespace tessaline::app {
 
@@ -31,7 +31,7 @@ struct PreviewCounts {
   std::size_t unchanged = 0;
   std::size_t failing = 0;
 };
-PreviewCounts CountPlan(const batch::RenamePlan& plan);
+PreviewCounts CountPlan(const rename::RenamePlan& plan);
 // "N files will be renamed, M unchanged, K will fail".
 QString CountsLine(const PreviewCounts& counts);
 
@@ -39,7 +39,7 @@ QString CountsLine(const PreviewCounts& counts);
 // same plan as the batch mode's but with clashes settled in list order as
 // Start Renaming meets them, with the progress bar showing how far it
 // has come and the window kept alive between steps. Changes nothing.
-batch::RenamePlan PlanListedRows(platform::Services& services);
+rename::RenamePlan PlanListedRows(platform::Services& services);
 
 // The rows of a plan, one table row each in list order, or only the rows
 // with a problem.
@@ -49,7 +49,7 @@ class PreviewModel : public QAbstractTableModel {
  public:
   enum Column { FileColumn, NewNameColumn, ProblemColumn, ColumnCount };
 
-  PreviewModel(batch::RenamePlan plan, const QPalette& palette, QObject* parent = nullptr);
+  PreviewModel(rename::RenamePlan plan, const QPalette& palette, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -58,14 +58,14 @@ class PreviewModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
   void ShowOnlyProblems(bool only);
-  const batch::RenamePlan& Plan() const { return m_plan; }
+  const rename::RenamePlan& Plan() const { return m_plan; }
   // The rows shown, one line each, the columns parted by tabs.
   QString AsText() const;
 
  private:
   std::size_t PlanRow(int row) const;
 
-  batch::RenamePlan m_plan;
+  rename::RenamePlan m_plan;
   std::vector<std::size_t> m_problemRows;
   bool m_onlyProblems = false;
   QColor m_negative;
@@ -79,7 +79,7 @@ class PreviewDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit PreviewDialog(batch::RenamePlan plan, QWidget* parent = nullptr);
+  explicit PreviewDialog(rename::RenamePlan plan, QWidget* parent = nullptr);
 
   QTableView* Table() const { return m_table; }
   PreviewModel* Model() const { return m_model; }

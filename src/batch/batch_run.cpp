@@ -4,12 +4,12 @@
 #include <exception>
 #include <unordered_set>
 
-#include "batch/packed_strings.h"
-#include "batch/rename_plan.h"
 #include "filelist/collapse_backslashes.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/steps.h"
+#include "rename/packed_strings.h"
+#include "rename/rename_plan.h"
 #include "scan/add_folder.h"
 #include "scan/name_order.h"
 
@@ -59,7 +59,7 @@ class FolderFiles {
   }
 
  private:
-  PackedStrings m_names;
+  rename::PackedStrings m_names;
   std::vector<platform::AttributeBounds> m_bounds;
   std::vector<bool> m_leftOut;
 };
@@ -78,7 +78,7 @@ void Skip(const std::string& folder, std::string_view name, const char* reason,
 // the separator; a name holds none, so the joined path needs no more tidying.
 void AddListedFile(platform::Services& services, const std::string& folder, std::string_view name,
                    platform::AttributeBounds bounds, BatchObserver& observer, BatchSummary& summary,
-                   PackedStrings& listed) {
+                   rename::PackedStrings& listed) {
   if (scan::IsLeftOutName(name)) {
     Skip(folder, name, kSkippedTilde, observer, summary);
     return;
@@ -152,7 +152,7 @@ void ListMatchingFiles(platform::FileSystem& disk, const std::string& folder,
 // The walk Add All Files In Folder makes, with each filter as its answer.
 void AddFolderTree(platform::Services& services, const std::string& folder,
                    const std::vector<std::string>& patterns, BatchObserver& observer,
-                   BatchSummary& summary, PackedStrings& listed) {
+                   BatchSummary& summary, rename::PackedStrings& listed) {
   std::vector<std::string> folders{folder + platform::kPathSeparator};
   // The window passes over a folder it cannot read; a script must hear of
   // it, once, whether the walk or the listing of its files meets it.
@@ -203,9 +203,9 @@ class FolderHold {
 
 }  // namespace
 
-PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
-                             BatchObserver& observer, BatchSummary& summary) {
-  PackedStrings listed;
+rename::PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
+                                     BatchObserver& observer, BatchSummary& summary) {
+  rename::PackedStrings listed;
   const std::vector<std::string> patterns = Patterns(request.filters);
   for (const std::string& path : request.paths) {
     int attributes = 0;
@@ -225,20 +225,20 @@ PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& r
   return listed;
 }
 
-void CarryOut(platform::Services& services, const BatchRequest& request, const RenamePlan& plan,
-              BatchObserver& observer, BatchSummary& summary) {
+void CarryOut(platform::Services& services, const BatchRequest& request,
+              const rename::RenamePlan& plan, BatchObserver& observer, BatchSummary& summary) {
   const std::size_t total = plan.size();
   std::string path;
   std::string target;
   for (std::size_t done = 0; done < total;) {
-    const PlannedRename row = plan[done];
+    const rename::PlannedRename row = plan[done];
     path.assign(row.path);
     target.assign(row.target);
     switch (row.status) {
-      case RowStatus::Unchanged:
+      case rename::RowStatus::Unchanged:
         ++summary.unchanged;
         break;
-      case RowStatus::Rename:
+      case rename::RowStatus::Rename:
         if (request.dryRun) {
           observer.WouldRename(path, target);
           ++summary.renamed;
@@ -269,9 +269,9 @@ BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
   // serves them all, and the check sees the folders as the walk saw them.
   // The renames then go folder by folder through one handle on each.
   FolderHold hold(services.files);
-  const RenamePlan plan =
-      PlanRenames(services.files, services.renamer,
-                  ListNamedFiles(services, request, observer, summary), request.newExtension);
+  const rename::RenamePlan plan = rename::PlanRenames(
+      services.files, services.renamer, ListNamedFiles(services, request, observer, summary),
+      request.newExtension);
   CarryOut(services, request, plan, observer, summary);
   return summary;
 }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/packed_strings.h"
-#include "batch/rename_plan.h"
 #include "platform/services.h"
+#include "rename/packed_strings.h"
+#include "rename/rename_plan.h"
 
 namespace tessaline::batch {
 
@@ -61,16 +61,16 @@ class BatchObserver {
 // A walked file left out is reported to the observer and counted as
 // skipped; a path that cannot be read, a folder of a walked tree among them,
 // is reported and counted as failed, once.
-PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
-                             BatchObserver& observer, BatchSummary& summary);
+rename::PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
+                                     BatchObserver& observer, BatchSummary& summary);
 
-// Carries out a checked plan (see PlanRenames) through `services.files`,
+// Carries out a checked plan (see rename::PlanRenames) through `services.files`,
 // which never replaces a file: reports the refused rows, and renames the
 // rest unless the run is a dry one, which reports what it would do instead.
-void CarryOut(platform::Services& services, const BatchRequest& request, const RenamePlan& plan,
-              BatchObserver& observer, BatchSummary& summary);
+void CarryOut(platform::Services& services, const BatchRequest& request,
+              const rename::RenamePlan& plan, BatchObserver& observer, BatchSummary& summary);
 
-// The whole run: the files listed, the plan checked (PlanRenames), and the
+// The whole run: the files listed, the plan checked (rename::PlanRenames), and the
 // plan carried out.
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
                       BatchObserver& observer);

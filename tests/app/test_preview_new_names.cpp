@@ -18,7 +18,7 @@
 #include "support/window_fixture.h"
 
 using namespace tessaline;
-using batch::RowStatus;
+using rename::RowStatus;
 
 namespace {
 
@@ -35,19 +35,19 @@ QStringList Shown(const QAbstractItemModel& model) {
   return rows;
 }
 
-batch::RenamePlan SmallPlan(fakes::FakeFileSystem& files) {
+rename::RenamePlan SmallPlan(fakes::FakeFileSystem& files) {
   for (const char* path :
        {"/d/a.txt", "/d/b.csv", "/d/c.txt", "/d/c.csv", "/d/e.txt", "/d/e.log"}) {
     files.AddFile(path);
   }
-  batch::PackedStrings paths;
+  rename::PackedStrings paths;
   for (const char* path :
        {"/d/a.txt", "/d/b.csv", "/d/c.txt", "/d/gone.txt", "/d/e.txt", "/d/e.log", "/d/a.txt"}) {
     paths.Add(path);
   }
   paths.Add("/d/f.txt");
   files.AddFile("/d/f.txt");
-  return batch::PlanRenames(files, files, std::move(paths), "csv");
+  return rename::PlanRenames(files, files, std::move(paths), "csv");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "batch/batch_run.h"
-#include "batch/rename_plan.h"
 #include "fakes/fake_services.h"
+#include "rename/rename_plan.h"
 
 using namespace tessaline;
 using fakes::FakeFileSystem;
@@ -35,7 +35,7 @@ class RecordingObserver : public batch::BatchObserver {
   }
 };
 
-Lines Listed(const batch::PackedStrings& paths) {
+Lines Listed(const rename::PackedStrings& paths) {
   Lines lines;
   for (std::size_t i = 0; i < paths.Count(); ++i) lines.emplace_back(paths.At(i));
   return lines;
@@ -309,7 +309,7 @@ class TestBatchRun : public QObject {
     QCOMPARE(observer.lines,
              (Lines{"/home/ana/missing.txt: No such file or directory",
                     "/home/ana/project/b.log: Permission denied",
-                    "/home/ana/project/sub/c.TXT: " + std::string(batch::kTargetExists)}));
+                    "/home/ana/project/sub/c.TXT: " + std::string(rename::kTargetExists)}));
     QCOMPARE(summary.renamed, std::size_t{2});
     QCOMPARE(summary.unchanged, std::size_t{2});
     QCOMPARE(summary.skipped, std::size_t{1});
@@ -330,10 +330,11 @@ class TestBatchRun : public QObject {
     request.paths = {"/home/ana/project"};
     RecordingObserver observer;
     const batch::BatchSummary summary = batch::RunBatch(fake.services, request, observer);
-    QCOMPARE(observer.lines, (Lines{"/home/ana/project/a.txt -> /home/ana/project/a.csv",
-                                    "/home/ana/project/b.log: " + std::string(batch::kTargetExists),
-                                    "/home/ana/project/readme -> /home/ana/project/readme.csv",
-                                    "/home/ana/project/sub/c.TXT -> /home/ana/project/sub/c.csv"}));
+    QCOMPARE(observer.lines,
+             (Lines{"/home/ana/project/a.txt -> /home/ana/project/a.csv",
+                    "/home/ana/project/b.log: " + std::string(rename::kTargetExists),
+                    "/home/ana/project/readme -> /home/ana/project/readme.csv",
+                    "/home/ana/project/sub/c.TXT -> /home/ana/project/sub/c.csv"}));
     QCOMPARE(summary.renamed, std::size_t{3});
     QCOMPARE(summary.unchanged, std::size_t{2});
     QCOMPARE(summary.failed, std::size_t{1});

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/packed_strings.h"
 #include "platform/files.h"
 #include "platform/renamer.h"
+#include "rename/packed_strings.h"
 
-namespace tessaline::batch {
+namespace tessaline::rename {
 
 // What the batch mode prints for a refused row.
 inline constexpr std::string_view kListedTwice = "listed more than once";
@@ -118,4 +118,4 @@ RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, 
                        const std::string& newExtension, const PlanProgress& progress = {},
                        ClashRule clashes = ClashRule::RefuseAll);
 
-}  // namespace tessaline::batch
+}  // namespace tessaline::rename

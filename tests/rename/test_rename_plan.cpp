@@ -3,14 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "batch/rename_plan.h"
+#include "rename/rename_plan.h"
 
 #include "fakes/fake_file_system.h"
 #include "platform/posix/posix_file_system.h"
 
 using namespace tessaline;
-using batch::PlannedRename;
-using batch::RowStatus;
+using rename::PlannedRename;
+using rename::RowStatus;
 using Paths = std::vector<std::string>;
 
 // One row of an expected plan: the outcome, the new path, the reason.
@@ -25,12 +25,12 @@ using Plan = std::vector<Expected>;
 Q_DECLARE_METATYPE(Paths)
 Q_DECLARE_METATYPE(Plan)
 Q_DECLARE_METATYPE(std::string)
-Q_DECLARE_METATYPE(std::vector<tessaline::batch::RowStatus>)
+Q_DECLARE_METATYPE(std::vector<tessaline::rename::RowStatus>)
 
 namespace {
 
-batch::PackedStrings Packed(const Paths& paths) {
-  batch::PackedStrings packed;
+rename::PackedStrings Packed(const Paths& paths) {
+  rename::PackedStrings packed;
   for (const std::string& path : paths) packed.Add(path);
   return packed;
 }
@@ -44,12 +44,12 @@ void AddNumberedFiles(fakes::FakeFileSystem& files, Paths& listed, const std::st
   }
 }
 
-const std::string kExists(batch::kTargetExists);
-const std::string kTwice(batch::kListedTwice);
-const std::string kSame(batch::kSameNewName);
-const std::string kMissing(batch::kNoSuchFile);
+const std::string kExists(rename::kTargetExists);
+const std::string kTwice(rename::kListedTwice);
+const std::string kSame(rename::kSameNewName);
+const std::string kMissing(rename::kNoSuchFile);
 
-Plan Outcomes(const batch::RenamePlan& rows) {
+Plan Outcomes(const rename::RenamePlan& rows) {
   Plan plan;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const PlannedRename row = rows[i];
@@ -130,7 +130,7 @@ class TestRenamePlan : public QObject {
     QFETCH(Plan, expected);
     fakes::FakeFileSystem files;
     for (const std::string& path : onDisk) files.AddFile(path);
-    QCOMPARE(Outcomes(batch::PlanRenames(files, files, Packed(listed), "csv")), expected);
+    QCOMPARE(Outcomes(rename::PlanRenames(files, files, Packed(listed), "csv")), expected);
     for (const auto& call : files.calls) QVERIFY(call.first != fakes::FakeFileSystem::Op::Rename);
   }
 
@@ -204,12 +204,12 @@ class TestRenamePlan : public QObject {
     files.AddFolder("/d");
     files.AddFolderLink("/e", "/d");
     for (const std::string& path : onDisk) files.AddFile(path);
-    const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), newExtension);
+    const rename::RenamePlan plan = rename::PlanRenames(files, files, Packed(listed), newExtension);
     std::vector<RowStatus> statuses;
     for (std::size_t i = 0; i < plan.size(); ++i) {
       statuses.push_back(plan[i].status);
-      QCOMPARE(plan[i].reason, batch::RefusalText(plan[i].status));
-      QCOMPARE(batch::ProblemText(plan[i].status).empty(), plan[i].status == RowStatus::Rename);
+      QCOMPARE(plan[i].reason, rename::RefusalText(plan[i].status));
+      QCOMPARE(rename::ProblemText(plan[i].status).empty(), plan[i].status == RowStatus::Rename);
     }
     QCOMPARE(statuses, expected);
   }
@@ -273,13 +273,13 @@ class TestRenamePlan : public QObject {
     files.AddFolder("/d");
     files.AddFolderLink("/e", "/d");
     for (const std::string& path : onDisk) files.AddFile(path);
-    const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), "csv", {},
-                                                      batch::ClashRule::FirstInListOrder);
-    const batch::RenamePlan refusing = batch::PlanRenames(files, files, Packed(listed), "csv");
+    const rename::RenamePlan plan = rename::PlanRenames(files, files, Packed(listed), "csv", {},
+                                                        rename::ClashRule::FirstInListOrder);
+    const rename::RenamePlan refusing = rename::PlanRenames(files, files, Packed(listed), "csv");
     std::vector<RowStatus> statuses;
     for (std::size_t i = 0; i < plan.size(); ++i) {
       statuses.push_back(plan[i].status);
-      QCOMPARE(plan[i].reason, batch::RefusalText(plan[i].status));
+      QCOMPARE(plan[i].reason, rename::RefusalText(plan[i].status));
       const auto clashes = [](RowStatus status) {
         return status == RowStatus::ListedTwice || status == RowStatus::SameNewName;
       };
@@ -313,14 +313,14 @@ class TestRenamePlan : public QObject {
         touch("f" + std::to_string(i) + ".log");
         listed.push_back(root + "/d/f" + std::to_string(i) + ".log");
       }
-      const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), "txt");
+      const rename::RenamePlan plan = rename::PlanRenames(files, files, Packed(listed), "txt");
       QCOMPARE(plan[0].status, RowStatus::Unchanged);
       QCOMPARE(plan[1].status, RowStatus::Unchanged);
       QCOMPARE(plan[2].status, RowStatus::Unchanged);
       QCOMPARE(plan[3].status, RowStatus::TargetExists);
       for (int i = 0; i < fillers; ++i) QCOMPARE(plan[4 + i].status, RowStatus::Rename);
 
-      const batch::RenamePlan renaming = batch::PlanRenames(files, files, Packed(listed), "csv");
+      const rename::RenamePlan renaming = rename::PlanRenames(files, files, Packed(listed), "csv");
       QCOMPARE(renaming[0].status, RowStatus::ListedTwice);
       QCOMPARE(renaming[1].status, RowStatus::ListedTwice);
       QCOMPARE(renaming[2].status, RowStatus::ListedTwice);
@@ -344,7 +344,7 @@ class TestRenamePlan : public QObject {
     }
     files.AddFile("/d/g.csv");
     files.AddFile("/d/caf\xe9.csv");
-    const Plan plan = Outcomes(batch::PlanRenames(files, files, Packed(listed), "csv"));
+    const Plan plan = Outcomes(rename::PlanRenames(files, files, Packed(listed), "csv"));
     for (std::size_t i = 0; i < 100; ++i) {
       const bool taken = i == 7 || i == 8;
       QCOMPARE(plan[i].status, taken ? RowStatus::TargetExists : RowStatus::Rename);
@@ -370,7 +370,7 @@ class TestRenamePlan : public QObject {
     files.AddFolder("/d/f5.csv");
     files.FailOn(fakes::FakeFileSystem::Op::ListSubFolders, "/d",
                  platform::Failure(platform::kErrPermissionDenied, "Permission denied"));
-    const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), "csv");
+    const rename::RenamePlan plan = rename::PlanRenames(files, files, Packed(listed), "csv");
     for (std::size_t i = 0; i < plan.size(); ++i) {
       const bool taken = i == 3 || i == 5;
       QCOMPARE(plan[i].status, taken ? RowStatus::TargetExists : RowStatus::Rename);
@@ -388,13 +388,13 @@ class TestRenamePlan : public QObject {
       files.AddFile(folder + "f1.csv");
     }
     std::reverse(listed.begin(), listed.end());
-    const batch::RenamePlan plan = batch::PlanRenames(files, files, Packed(listed), "csv");
+    const rename::RenamePlan plan = rename::PlanRenames(files, files, Packed(listed), "csv");
     QCOMPARE(plan.size(), listed.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
       const bool taken = listed[i].ends_with("/f1.txt");
       QCOMPARE(std::string(plan[i].path), listed[i]);
       QCOMPARE(plan[i].status, taken ? RowStatus::TargetExists : RowStatus::Rename);
-      QCOMPARE(plan[i].reason, taken ? batch::kTargetExists : std::string_view());
+      QCOMPARE(plan[i].reason, taken ? rename::kTargetExists : std::string_view());
     }
   }
 
@@ -406,8 +406,8 @@ class TestRenamePlan : public QObject {
     files.AddFile("/d/photo.JPG");
     files.AddFile("/d/other.TXT");
     files.AddFile("/d/other.jpg");
-    const Plan plan =
-        Outcomes(batch::PlanRenames(files, files, Packed({"/d/photo.JPG", "/d/other.TXT"}), "jpg"));
+    const Plan plan = Outcomes(
+        rename::PlanRenames(files, files, Packed({"/d/photo.JPG", "/d/other.TXT"}), "jpg"));
     QCOMPARE(plan, (Plan{{RowStatus::Rename, "/d/photo.jpg", ""},
                          {RowStatus::TargetExists, "/d/other.jpg", kExists}}));
   }

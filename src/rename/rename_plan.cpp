@@ -1,4 +1,4 @@
-#include "batch/rename_plan.h"
+#include "rename/rename_plan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +10,13 @@
 #include <memory>
 #include <utility>
 
-#include "batch/packed_strings.h"
 #include "platform/failure.h"
 #include "platform/limits.h"
 #include "platform/narrow_code.h"
 #include "rename/new_name.h"
+#include "rename/packed_strings.h"
 
-namespace tessaline::batch {
+namespace tessaline::rename {
 
 namespace {
 
@@ -483,4 +483,4 @@ RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, 
   return PlanBuilder(files, renamer, std::move(paths), progress, clashes).Build(newExtension);
 }
 
-}  // namespace tessaline::batch
+}  // namespace tessaline::rename
