@@ -9,7 +9,7 @@ set(allowed_scan filelist)
 set(allowed_rename journal)
 set(allowed_samples filelist scan)
 set(allowed_journal "")
-set(allowed_batch filelist scan rename)
+set(allowed_batch filelist scan rename journal)
 
 set(forbidden_pattern "#[ \t]*include[ \t]*<(Q[A-Za-z]+|Qt[A-Za-z]*/[^>]*|sys/[^>]*|unistd\\.h|fcntl\\.h|dirent\\.h|fnmatch\\.h|linux/[^>]*|errno\\.h)>")
 set(project_include "#[ \t]*include[ \t]*\"([A-Za-z_]+)/")

@@ -435,10 +435,8 @@ int RunBatch(const batch::BatchRequest& request) {
   // needs them from the root, since --undo may start in another folder.
   std::error_code noFolder;
   const std::filesystem::path here = std::filesystem::current_path(noFolder);
-  files.BeginRun(noFolder ? std::string() : here.native());
-  const int status = console::RunBatchCommand(request, disk, files, store, streams);
-  files.EndRun();
-  return status;
+  return console::RunBatchCommand(request, disk, files, store, streams, &files,
+                                  noFolder ? std::string() : here.native());
 }
 
 int RunWindow(std::vector<std::string> qtArguments, std::vector<std::string> paths, bool askUndo,

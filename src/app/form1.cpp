@@ -73,7 +73,7 @@ Form1::Form1(Form1Options options) : m_options(std::move(options)) {
       std::make_unique<platform::qt::WindowCloseRequest>(*this, [this] { m_options.endProcess(); });
   BuildControls();
   BuildServices();
-  m_renameRun = std::make_unique<rename::RenameRun>(*m_services);
+  m_renameRun = std::make_unique<rename::RenameRun>(*m_services, m_journaling.get());
   WireListEvents();
   WireUndo();
   // The window's place does not depend on start-up, and a report shown
@@ -281,9 +281,7 @@ void Form1::Text1_Change() {
 void Form1::PushButton1_Click() { filelist::AddFilesCommand(*m_services); }
 void Form1::PushButton2_Click() {
   if (m_renameRun->Running() || m_undoLastRun->Running()) return;
-  m_journaling->BeginRun();
   m_renameRun->Start();
-  m_journaling->EndRun();
 }
 void Form1::PushButton3_Click() { filelist::ClearFileList(*m_services); }
 void Form1::PushButton4_Click() { scan::AddAllFilesInFolder(*m_services); }

@@ -17,18 +17,6 @@ namespace tessaline::batch {
 
 namespace {
 
-std::string Description(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const platform::Failure& error) {
-    return error.Description();
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "Unknown error";
-  }
-}
-
 // One folder's listing, with each file's attribute bounds, and the files the
 // listing could not name as paths.
 class FolderFiles {
@@ -90,7 +78,7 @@ void AddListedFile(platform::Services& services, const std::string& folder, std:
     try {
       attributes = services.files.OpenableFileAttributes(path);
     } catch (...) {
-      observer.Failed(path, Description(std::current_exception()));
+      observer.Failed(path, platform::DescribeCurrentException());
       ++summary.failed;
       return;
     }
@@ -172,7 +160,7 @@ void AddFolderTree(platform::Services& services, const std::string& folder,
       ListMatchingFiles(services.files, entry, patterns, files);
     } catch (...) {
       if (unread.insert(entry).second) {
-        observer.Failed(entry.substr(0, entry.size() - 1), Description(std::current_exception()));
+        observer.Failed(entry.substr(0, entry.size() - 1), platform::DescribeCurrentException());
         ++summary.failed;
       }
       continue;
@@ -212,7 +200,7 @@ rename::PackedStrings ListNamedFiles(platform::Services& services, const BatchRe
     try {
       attributes = services.files.Attributes(path);
     } catch (...) {
-      observer.Failed(path, Description(std::current_exception()));
+      observer.Failed(path, platform::DescribeCurrentException());
       ++summary.failed;
       continue;
     }
@@ -225,7 +213,7 @@ rename::PackedStrings ListNamedFiles(platform::Services& services, const BatchRe
   return listed;
 }
 
-void CarryOut(platform::Services& services, const BatchRequest& request,
+void CarryOut(rename::RenameSession& session, const BatchRequest& request,
               const rename::RenamePlan& plan, BatchObserver& observer, BatchSummary& summary) {
   const std::size_t total = plan.size();
   std::string path;
@@ -245,10 +233,10 @@ void CarryOut(platform::Services& services, const BatchRequest& request,
           break;
         }
         try {
-          services.renamer.Rename(path, target, {});
+          session.Rename(path, target);
           ++summary.renamed;
         } catch (...) {
-          observer.Failed(path, Description(std::current_exception()));
+          // The session has told the observer; the run goes on.
           ++summary.failed;
         }
         break;
@@ -262,7 +250,8 @@ void CarryOut(platform::Services& services, const BatchRequest& request,
 }
 
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
-                      BatchObserver& observer) {
+                      BatchObserver& observer, journal::JournalingFileSystem* journal,
+                      std::string workingFolder) {
   BatchSummary summary;
   // The walk lists each folder more than once (for its sub-folders, for its
   // files) and the plan's check lists it again: one reading of each folder
@@ -272,7 +261,8 @@ BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
   const rename::RenamePlan plan = rename::PlanRenames(
       services.files, services.renamer, ListNamedFiles(services, request, observer, summary),
       request.newExtension);
-  CarryOut(services, request, plan, observer, summary);
+  rename::RenameSession session(services.renamer, journal, std::move(workingFolder), &observer);
+  CarryOut(session, request, plan, observer, summary);
   return summary;
 }
 

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "journal/journaling_file_system.h"
 #include "platform/services.h"
 #include "rename/packed_strings.h"
 #include "rename/rename_plan.h"
+#include "rename/rename_session.h"
 
 namespace tessaline::batch {
 
@@ -39,13 +41,13 @@ struct BatchSummary {
   std::size_t failed = 0;
 };
 
-// What a run tells its front end as it goes.
-class BatchObserver {
+// What a run tells its front end as it goes: besides what the rename session
+// tells (a file renamed, a failure), a refused row fails with the plan's
+// reason, and a path that cannot be read with its failure.
+class BatchObserver : public rename::RenameObserver {
  public:
-  virtual ~BatchObserver() = default;
   // A dry run's answer for a file it would rename.
   virtual void WouldRename(const std::string& path, const std::string& target) = 0;
-  virtual void Failed(const std::string& path, const std::string& reason) = 0;
   // A walked folder's file left out as Add All Files In Folder leaves it
   // out, or because the listing could not name it; `reason` is one of the
   // kSkipped texts.
@@ -64,15 +66,18 @@ class BatchObserver {
 rename::PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
                                      BatchObserver& observer, BatchSummary& summary);
 
-// Carries out a checked plan (see rename::PlanRenames) through `services.files`,
-// which never replaces a file: reports the refused rows, and renames the
-// rest unless the run is a dry one, which reports what it would do instead.
-void CarryOut(platform::Services& services, const BatchRequest& request,
+// Carries out a checked plan (see rename::PlanRenames) through `session`:
+// reports the refused rows, and renames the rest unless the run is a dry
+// one, which reports what it would do instead.
+void CarryOut(rename::RenameSession& session, const BatchRequest& request,
               const rename::RenamePlan& plan, BatchObserver& observer, BatchSummary& summary);
 
-// The whole run: the files listed, the plan checked (rename::PlanRenames), and the
-// plan carried out.
+// The whole run: the files listed, the plan checked (rename::PlanRenames),
+// and the plan carried out in one rename session through
+// `services.renamer`, which `journal` (when given) records, relative paths
+// meant from `workingFolder`.
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
-                      BatchObserver& observer);
+                      BatchObserver& observer, journal::JournalingFileSystem* journal = nullptr,
+                      std::string workingFolder = {});
 
 }  // namespace tessaline::batch

@@ -43,7 +43,8 @@ class ConsoleObserver : public batch::BatchObserver {
 
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
                     platform::Renamer& renamer, platform::JournalStore& journals,
-                    const ConsoleStreams& streams) {
+                    const ConsoleStreams& streams, journal::JournalingFileSystem* journal,
+                    std::string workingFolder) {
   ProgressLine progress(streams.err, streams.errIsTerminal);
   ConsoleObserver observer(streams, progress, request.verbose);
   // The walk reports what it could not read as the window would in a message
@@ -55,7 +56,8 @@ int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& fi
     ++walkReports;
   });
 
-  batch::BatchSummary summary = batch::RunBatch(services.Services(), request, observer);
+  batch::BatchSummary summary =
+      batch::RunBatch(services.Services(), request, observer, journal, std::move(workingFolder));
   summary.failed += walkReports;
   progress.Clear();
   std::fprintf(streams.out, "%s %zu, unchanged %zu, skipped %zu, failed %zu\n",

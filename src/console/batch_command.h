@@ -25,8 +25,11 @@ struct ConsoleStreams {
 // there (a dry run's begins "would rename N"). Gives
 // kExitSomeFailed when any file failed, or when the output stream could not
 // be written (see WithOutputWritten).
+// Renames go through `renamer`; `journal` (when given) records the run, see
+// batch::RunBatch.
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
                     platform::Renamer& renamer, platform::JournalStore& journals,
-                    const ConsoleStreams& streams);
+                    const ConsoleStreams& streams, journal::JournalingFileSystem* journal = nullptr,
+                    std::string workingFolder = {});
 
 }  // namespace tessaline::console

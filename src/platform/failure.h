@@ -36,4 +36,18 @@ class Failure : public std::exception {
   std::string m_description;
 };
 
+// The words for the exception being handled: a Failure's description, any
+// other error's own text. Call it only inside a catch block.
+inline std::string DescribeCurrentException() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.Description();
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "Unknown error";
+  }
+}
+
 }  // namespace tessaline::platform

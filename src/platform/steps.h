@@ -58,19 +58,7 @@ class Steps {
   }
 
   // Shows the report for the failure being handled, at the current line.
-  void ReportCurrent() {
-    std::string description;
-    try {
-      throw;
-    } catch (const Failure& failure) {
-      description = failure.Description();
-    } catch (const std::exception& error) {
-      description = error.what();
-    } catch (...) {
-      description = "Unknown error";
-    }
-    m_report->Show(description, m_location, m_line);
-  }
+  void ReportCurrent() { m_report->Show(DescribeCurrentException(), m_location, m_line); }
 
  private:
   Steps() = default;

@@ -1,23 +1,10 @@
 #include "rename/rename_run.h"
 
 #include "rename/new_name.h"
+#include "rename/rename_session.h"
+#include "rename/running_flag.h"
 
 namespace tessaline::rename {
-
-namespace {
-
-class RunningFlag {
- public:
-  explicit RunningFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-  ~RunningFlag() { m_flag = false; }
-  RunningFlag(const RunningFlag&) = delete;
-  RunningFlag& operator=(const RunningFlag&) = delete;
-
- private:
-  bool& m_flag;
-};
-
-}  // namespace
 
 void RenameRun::Start() {
   if (m_running) return;
@@ -33,13 +20,14 @@ void RenameRun::Start() {
     return;
   }
 
+  RenameSession session(services.renamer, m_journal);
   std::size_t lastRow = 0;
   steps.Do(104, [&] { lastRow = services.list.RowCount(); });
   for (std::size_t row = 1; row <= lastRow; ++row) {
     // Rows can only be removed during the first row's yield, before the
     // window turns busy; a position past the end has no path to rename.
     if (row > services.list.RowCount()) break;
-    RenameRow(steps, row);
+    RenameRow(steps, session, row);
   }
 
   steps.Do(128, [&] { services.pointer.Set(platform::kPointerDefault); });
@@ -51,7 +39,7 @@ void RenameRun::Start() {
   });
 }
 
-void RenameRun::RenameRow(platform::Steps& steps, std::size_t row) {
+void RenameRun::RenameRow(platform::Steps& steps, RenameSession& session, std::size_t row) {
   platform::Services& services = m_services;
   std::string path;
   steps.Do(108, [&] { path = services.list.RowText(row); });
@@ -77,12 +65,7 @@ void RenameRun::RenameRow(platform::Steps& steps, std::size_t row) {
         target = ReplaceExtension(path, newExtension);
         return target != path;
       })) {
-    steps.Do(124, [&] {
-      if (!StaysInFolder(path, target)) {
-        throw platform::Failure(platform::kErrBadFileName, platform::kBadFileNameDescription);
-      }
-      services.renamer.Rename(path, target, {});
-    });
+    steps.Do(124, [&] { session.Rename(path, target); });
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "journal/journaling_file_system.h"
 #include "platform/services.h"
 #include "platform/steps.h"
 
@@ -16,9 +17,14 @@ inline constexpr std::string_view kProgressBarRestText = "Progress Bar";
 
 // "Start Renaming": gives every listed file the new extension, one row per
 // turn of the event loop. The rows keep their old paths.
+class RenameSession;
+
 class RenameRun {
  public:
-  explicit RenameRun(platform::Services& services) : m_services(services) {}
+  // When `journal` is given (the journal `services.renamer` renames through),
+  // each run is recorded in it from start to end, for undo.
+  explicit RenameRun(platform::Services& services, journal::JournalingFileSystem* journal = nullptr)
+      : m_services(services), m_journal(journal) {}
 
   // Does nothing while a run is under way: a click during a row's yield would
   // otherwise start a second run over the same rows inside the first.
@@ -27,9 +33,10 @@ class RenameRun {
   bool Running() const { return m_running; }
 
  private:
-  void RenameRow(platform::Steps& steps, std::size_t row);
+  void RenameRow(platform::Steps& steps, RenameSession& session, std::size_t row);
 
   platform::Services& m_services;
+  journal::JournalingFileSystem* m_journal;
   bool m_running = false;
 };
 

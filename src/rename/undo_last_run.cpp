@@ -5,6 +5,7 @@
 #include "platform/failure.h"
 #include "rename/new_name.h"
 #include "rename/rename_run.h"
+#include "rename/running_flag.h"
 #include "rename/undo.h"
 
 namespace tessaline::rename {
@@ -16,11 +17,7 @@ std::string UndoQuestion(std::size_t files) {
 
 void UndoLastRun::Start() {
   if (m_running) return;
-  m_running = true;
-  struct Clear {
-    bool& flag;
-    ~Clear() { flag = false; }
-  } clear{m_running};
+  const RunningFlag running(m_running);
 
   platform::Services& services = m_services;
   platform::Steps steps(services.errorReport, kUndoLocation);
