@@ -81,7 +81,7 @@ rename::RenamePlan PlanListedRows(platform::Services& services) {
     bytes += services.list.RowText(row).size();
     if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
   }
-  rename::PackedStrings paths;
+  platform::PackedStrings paths;
   paths.Reserve(count, bytes);
   for (std::size_t row = 1; row <= count; ++row) {
     paths.Add(services.list.RowText(row));

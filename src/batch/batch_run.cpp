@@ -1,98 +1,16 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
-#include <exception>
-#include <unordered_set>
 
-#include "filelist/collapse_backslashes.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "platform/steps.h"
-#include "rename/packed_strings.h"
+#include "platform/packed_strings.h"
 #include "rename/rename_plan.h"
-#include "scan/add_folder.h"
-#include "scan/name_order.h"
+#include "scan/found_files.h"
 
 namespace tessaline::batch {
 
 namespace {
-
-// One folder's listing, with each file's attribute bounds, and the files the
-// listing could not name as paths.
-class FolderFiles {
- public:
-  void Clear() {
-    m_names.Clear();
-    m_bounds.clear();
-    m_leftOut.clear();
-  }
-  void Add(const std::string& name, platform::AttributeBounds bounds) {
-    m_names.Add(name);
-    m_bounds.push_back(bounds);
-    m_leftOut.push_back(false);
-  }
-  void AddLeftOut(const std::string& name) {
-    m_names.Add(name);
-    m_bounds.emplace_back();
-    m_leftOut.push_back(true);
-  }
-  std::string_view Name(std::size_t i) const { return m_names.At(i); }
-  platform::AttributeBounds Bounds(std::size_t i) const { return m_bounds[i]; }
-  bool LeftOut(std::size_t i) const { return m_leftOut[i]; }
-  // In the order Add All Files In Folder takes a folder's files.
-  std::vector<std::size_t> Order() const {
-    std::vector<std::string_view> names(m_names.Count());
-    for (std::size_t i = 0; i < names.size(); ++i) names[i] = Name(i);
-    return scan::NameOrder(names);
-  }
-
- private:
-  rename::PackedStrings m_names;
-  std::vector<platform::AttributeBounds> m_bounds;
-  std::vector<bool> m_leftOut;
-};
-
-void Skip(const std::string& folder, std::string_view name, const char* reason,
-          BatchObserver& observer, BatchSummary& summary) {
-  std::string path = folder;
-  path += name;
-  observer.Skipped(path, reason);
-  ++summary.skipped;
-}
-
-// The file of a walked folder that AddFoundFile would admit, by the same
-// rule (scan::IsLeftOutName, scan::kLeftOutWord); the word is read only where
-// the listing's bounds leave it open. `folder` is already tidied and ends in
-// the separator; a name holds none, so the joined path needs no more tidying.
-void AddListedFile(platform::Services& services, const std::string& folder, std::string_view name,
-                   platform::AttributeBounds bounds, BatchObserver& observer, BatchSummary& summary,
-                   rename::PackedStrings& listed) {
-  if (scan::IsLeftOutName(name)) {
-    Skip(folder, name, kSkippedTilde, observer, summary);
-    return;
-  }
-  if (bounds.Allows(scan::kLeftOutWord)) {
-    std::string path = folder;
-    path += name;
-    std::optional<int> attributes;
-    try {
-      attributes = services.files.OpenableFileAttributes(path);
-    } catch (...) {
-      observer.Failed(path, platform::DescribeCurrentException());
-      ++summary.failed;
-      return;
-    }
-    if (!attributes) {
-      Skip(folder, name, kSkippedGone, observer, summary);
-      return;
-    }
-    if (*attributes == scan::kLeftOutWord) {
-      Skip(folder, name, kSkippedHidden, observer, summary);
-      return;
-    }
-  }
-  listed.Add(folder, name);
-}
 
 // The listing's patterns for the filters, each once; a filter that takes
 // every file makes the others needless.
@@ -108,74 +26,44 @@ std::vector<std::string> Patterns(const std::vector<std::string>& filters) {
   return patterns;
 }
 
-// One folder's files that match any of the patterns, each file once (the
-// patterns may overlap: "JPG" and "jpg", "t*" and "txt"), and those of them
-// the listing leaves out.
-void ListMatchingFiles(platform::FileSystem& disk, const std::string& folder,
-                       const std::vector<std::string>& patterns, FolderFiles& files) {
-  const auto leftOut = [&](const std::string& name) { files.AddLeftOut(name); };
-  if (patterns.size() == 1) {
-    disk.ListOpenableFiles(folder, patterns.front(),
-                           [&](const std::string& name, platform::AttributeBounds wordBounds) {
-                             files.Add(name, wordBounds);
-                           });
-    disk.ListLeftOutFiles(folder, patterns.front(), leftOut);
-    return;
-  }
-  std::unordered_set<std::string> seen;
-  for (const std::string& pattern : patterns) {
-    disk.ListOpenableFiles(folder, pattern,
-                           [&](const std::string& name, platform::AttributeBounds wordBounds) {
-                             if (seen.insert(name).second) files.Add(name, wordBounds);
-                           });
-  }
-  std::unordered_set<std::string> seenLeftOut;
-  for (const std::string& pattern : patterns) {
-    disk.ListLeftOutFiles(folder, pattern, [&](const std::string& name) {
-      if (seenLeftOut.insert(name).second) files.AddLeftOut(name);
-    });
-  }
-}
+// Lists what a walk admits, and tells the observer of the rest.
+class BatchSink : public scan::FoundFileSink {
+ public:
+  BatchSink(BatchObserver& observer, BatchSummary& summary, platform::PackedStrings& listed)
+      : m_observer(observer), m_summary(summary), m_listed(listed) {}
 
-// The walk Add All Files In Folder makes, with each filter as its answer.
-void AddFolderTree(platform::Services& services, const std::string& folder,
-                   const std::vector<std::string>& patterns, BatchObserver& observer,
-                   BatchSummary& summary, rename::PackedStrings& listed) {
-  std::vector<std::string> folders{folder + platform::kPathSeparator};
-  // The window passes over a folder it cannot read; a script must hear of
-  // it, once, whether the walk or the listing of its files meets it.
-  std::unordered_set<std::string> unread;
-  scan::GetSubDirectories2016(
-      services, folders, true, [&](const std::string& entry, const platform::Failure& failure) {
-        if (!unread.insert(entry).second) return;
-        observer.Failed(entry.substr(0, entry.size() - 1), failure.Description());
-        ++summary.failed;
-      });
-  // A folder whose listing fails part-way gives none of its files, so each
-  // listing is taken whole before any of its files is added.
-  FolderFiles files;
-  for (const std::string& entry : folders) {
-    files.Clear();
-    try {
-      ListMatchingFiles(services.files, entry, patterns, files);
-    } catch (...) {
-      if (unread.insert(entry).second) {
-        observer.Failed(entry.substr(0, entry.size() - 1), platform::DescribeCurrentException());
-        ++summary.failed;
-      }
-      continue;
-    }
-    // Each entry ends in the separator: its files' paths begin so.
-    const std::string tidied = filelist::CollapseBackslashes(entry);
-    for (const std::size_t i : files.Order()) {
-      if (files.LeftOut(i)) {
-        Skip(tidied, files.Name(i), kSkippedNotUtf8, observer, summary);
-        continue;
-      }
-      AddListedFile(services, tidied, files.Name(i), files.Bounds(i), observer, summary, listed);
-    }
+  void Admitted(std::string_view folder, std::string_view name) override {
+    m_listed.Add(folder, name);
   }
-}
+  void LeftOut(const std::string& path, scan::FoundFile why) override {
+    m_observer.Skipped(path, SkippedText(why));
+    ++m_summary.skipped;
+  }
+  void Unreadable(const std::string& path, const std::string& description) override {
+    m_observer.Failed(path, description);
+    ++m_summary.failed;
+  }
+
+ private:
+  static const char* SkippedText(scan::FoundFile why) {
+    switch (why) {
+      case scan::FoundFile::TildeName:
+        return kSkippedTilde;
+      case scan::FoundFile::Hidden:
+        return kSkippedHidden;
+      case scan::FoundFile::NotUtf8:
+        return kSkippedNotUtf8;
+      case scan::FoundFile::NotAFile:
+      case scan::FoundFile::Admitted:
+        break;
+    }
+    return kSkippedGone;
+  }
+
+  BatchObserver& m_observer;
+  BatchSummary& m_summary;
+  platform::PackedStrings& m_listed;
+};
 
 // Holds the file system's listings for as long as it lives.
 class FolderHold {
@@ -191,9 +79,9 @@ class FolderHold {
 
 }  // namespace
 
-rename::PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
-                                     BatchObserver& observer, BatchSummary& summary) {
-  rename::PackedStrings listed;
+platform::PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
+                                       BatchObserver& observer, BatchSummary& summary) {
+  platform::PackedStrings listed;
   const std::vector<std::string> patterns = Patterns(request.filters);
   for (const std::string& path : request.paths) {
     int attributes = 0;
@@ -205,7 +93,8 @@ rename::PackedStrings ListNamedFiles(platform::Services& services, const BatchRe
       continue;
     }
     if ((attributes & platform::kAttrDirectory) != 0) {
-      AddFolderTree(services, path, patterns, observer, summary, listed);
+      BatchSink sink(observer, summary, listed);
+      scan::GatherFolderTree(services, path, patterns, sink);
     } else {
       listed.Add(path);
     }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "journal/journaling_file_system.h"
+#include "platform/packed_strings.h"
 #include "platform/services.h"
-#include "rename/packed_strings.h"
 #include "rename/rename_plan.h"
 #include "rename/rename_session.h"
 
@@ -63,8 +63,8 @@ class BatchObserver : public rename::RenameObserver {
 // A walked file left out is reported to the observer and counted as
 // skipped; a path that cannot be read, a folder of a walked tree among them,
 // is reported and counted as failed, once.
-rename::PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
-                                     BatchObserver& observer, BatchSummary& summary);
+platform::PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
+                                       BatchObserver& observer, BatchSummary& summary);
 
 // Carries out a checked plan (see rename::PlanRenames) through `session`:
 // reports the refused rows, and renames the rest unless the run is a dry

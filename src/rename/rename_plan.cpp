@@ -13,8 +13,8 @@
 #include "platform/failure.h"
 #include "platform/limits.h"
 #include "platform/narrow_code.h"
+#include "platform/packed_strings.h"
 #include "rename/new_name.h"
-#include "rename/packed_strings.h"
 
 namespace tessaline::rename {
 

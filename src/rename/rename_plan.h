@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/packed_strings.h"
 #include "platform/renamer.h"
-#include "rename/packed_strings.h"
 
 namespace tessaline::rename {
+
+using platform::PackedStrings;
 
 // What the batch mode prints for a refused row.
 inline constexpr std::string_view kListedTwice = "listed more than once";

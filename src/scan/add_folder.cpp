@@ -8,13 +8,6 @@
 
 namespace tessaline::scan {
 
-namespace {
-
-// A found file with exactly these bits is a hidden file the system keeps
-// for itself; any other mix of bits, hidden ones included, is the user's.
-
-}  // namespace
-
 std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const std::string& folder,
                                            const std::string& pattern,
                                            platform::EventLoop* eventLoop) {
@@ -73,14 +66,10 @@ void AddFoundFile(platform::Services& services, const std::string& folder, const
   // The open test and the attribute test share one look at the file. When
   // the look fails in a trapped caller, the report has been shown and the
   // file goes on to the list, as after any failed test.
-  std::optional<int> attributes;
-  if (!steps.Test(134, [&] {
-        attributes = services.files.OpenableFileAttributes(path);
-        return attributes.has_value();
-      })) {
+  if (!steps.Test(134,
+                  [&] { return LookAtFoundFile(services.files, path) == FoundFile::Admitted; })) {
     return;
   }
-  if (!steps.Test(134, [&] { return !attributes || *attributes != kLeftOutWord; })) return;
   steps.Do(134, [&] { filelist::AddFileRow(services.list, filelist::CollapseBackslashes(path)); });
 }
 

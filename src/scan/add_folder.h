@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/steps.h"
+#include "scan/found_files.h"
 
 // The folder procedures: walking a folder tree, listing one folder's files,
 // and admitting a found file to the list.
@@ -39,15 +40,8 @@ std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const st
                                            const std::string& pattern,
                                            platform::EventLoop* eventLoop = nullptr);
 
-// The two halves of the rule for which found files are listed, for every
-// walk that admits files as Add All does: a name beginning with "~" is left
-// out, and so is a file whose attribute word is exactly hidden plus archive.
-inline constexpr int kLeftOutWord = platform::kAttrHidden | platform::kAttrArchive;
-inline bool IsLeftOutName(std::string_view name) { return name.starts_with('~'); }
-
-// Appends folder + "/" + name to the list (separators collapsed) unless the
-// name begins with "~", the path does not open as a file, or its attribute
-// word is exactly hidden plus archive (34). `steps` carries the caller's trap:
+// Appends folder + "/" + name to the list (separators collapsed) when the
+// found-file rule admits it (see found_files.h). `steps` carries the caller's trap:
 // inside "Add All Files In Folder" its steps are reported at lines 128, 130
 // and 134; an untrapped Steps lets failures pass to the caller.
 void AddFoundFile(platform::Services& services, const std::string& folder, const std::string& name,

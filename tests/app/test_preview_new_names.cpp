@@ -40,7 +40,7 @@ rename::RenamePlan SmallPlan(fakes::FakeFileSystem& files) {
        {"/d/a.txt", "/d/b.csv", "/d/c.txt", "/d/c.csv", "/d/e.txt", "/d/e.log"}) {
     files.AddFile(path);
   }
-  rename::PackedStrings paths;
+  platform::PackedStrings paths;
   for (const char* path :
        {"/d/a.txt", "/d/b.csv", "/d/c.txt", "/d/gone.txt", "/d/e.txt", "/d/e.log", "/d/a.txt"}) {
     paths.Add(path);

@@ -35,7 +35,7 @@ class RecordingObserver : public batch::BatchObserver {
   }
 };
 
-Lines Listed(const rename::PackedStrings& paths) {
+Lines Listed(const platform::PackedStrings& paths) {
   Lines lines;
   for (std::size_t i = 0; i < paths.Count(); ++i) lines.emplace_back(paths.At(i));
   return lines;

@@ -29,8 +29,8 @@ Q_DECLARE_METATYPE(std::vector<tessaline::rename::RowStatus>)
 
 namespace {
 
-rename::PackedStrings Packed(const Paths& paths) {
-  rename::PackedStrings packed;
+platform::PackedStrings Packed(const Paths& paths) {
+  platform::PackedStrings packed;
   for (const std::string& path : paths) packed.Add(path);
   return packed;
 }

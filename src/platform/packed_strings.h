@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tessaline::rename {
+namespace tessaline::platform {
 
 // Strings one after another in one buffer: the names of a folder, or every
 // path of a run. A folder of a hundred thousand entries, or a run of a
@@ -44,4 +44,4 @@ class PackedStrings {
   std::vector<std::size_t> m_ends;
 };
 
-}  // namespace tessaline::rename
+}  // namespace tessaline::platform
