@@ -234,6 +234,34 @@ class TestBatchRun : public QObject {
     QCOMPARE(summary.renamed, std::size_t{2});
   }
 
+  // The run's journal is closed however the run leaves: here an exception
+  // out of the front end's progress line after the first rename. A later
+  // rename outside a run is then not recorded in it.
+  void aRunLeftByAnExceptionStillEndsItsJournal() {
+    fakes::FakeServices fake;
+    fake.files.AddFile("/w/a.txt");
+    fake.files.AddFile("/w/b.txt");
+    fake.files.AddFile("/w/c.txt");
+    journal::JournalingFileSystem journaling(fake.files, fake.journals, [](const std::string&) {});
+    platform::Services services = fakes::With(fake.services, fake.files, journaling, fake.list);
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w/a.txt", "/w/b.txt"};
+    struct Interrupted {};
+    struct ThrowingObserver : RecordingObserver {
+      void Progress(std::size_t, std::size_t) override { throw Interrupted{}; }
+    } observer;
+    QVERIFY_THROWS_EXCEPTION(Interrupted,
+                             batch::RunBatch(services, request, observer, &journaling));
+
+    QCOMPARE(fake.journals.files.size(), std::size_t{1});
+    const std::string written = fake.journals.files.begin()->second;
+    journaling.Rename("/w/c.txt", "/w/c.csv", {});
+    QCOMPARE(fake.journals.files.begin()->second, written);
+    QVERIFY(fake.files.Exists("/w/a.csv"));
+    QVERIFY(fake.files.Exists("/w/b.txt"));
+  }
+
   // A folder that cannot be read, named or met in a walked tree, is one
   // failure, told once with its cause; the rest of the tree still comes.
   void unreadFoldersAreFailures_data() {
