@@ -182,16 +182,18 @@ class TimedFileSystem : public platform::FileSystem {
   }
   void ListOpenableFiles(
       const std::string& folder, const std::string& pattern,
-      const std::function<void(const std::string& name, platform::AttributeBounds bounds)>& visit)
-      override {
+      const std::function<void(const std::string& name, platform::AttributeBounds bounds)>& visit,
+      const std::function<void(const std::string& name)>& leftOut = {}) override {
     double inVisits = 0;
     const auto start = bench::Clock::now();
-    m_files.ListOpenableFiles(folder, pattern,
-                              [&](const std::string& name, platform::AttributeBounds bounds) {
-                                const auto visitStart = bench::Clock::now();
-                                visit(name, bounds);
-                                inVisits += bench::SecondsSince(visitStart);
-                              });
+    m_files.ListOpenableFiles(
+        folder, pattern,
+        [&](const std::string& name, platform::AttributeBounds bounds) {
+          const auto visitStart = bench::Clock::now();
+          visit(name, bounds);
+          inVisits += bench::SecondsSince(visitStart);
+        },
+        leftOut);
     listFiles.seconds += bench::SecondsSince(start) - inVisits;
     ++listFiles.calls;
   }

@@ -119,18 +119,13 @@ class FileSystem {
   // as far as the listing itself tells them (bounds that allow any word when
   // it tells nothing). A missing folder, or one that may not be read, lists
   // nothing. A name that is not UTF-8 is left out: shown any other way it
-  // would lead to another file, or to none.
+  // would lead to another file, or to none. `leftOut`, when given, hears the
+  // exact name of each file left out so, in the same pass, so that a caller
+  // can say what it did not take.
   virtual void ListOpenableFiles(
       const std::string& folder, const std::string& pattern,
-      const std::function<void(const std::string& name, AttributeBounds bounds)>& visit) = 0;
-
-  // Calls `visit` with the exact name of each entry of `folder` that
-  // ListOpenableFiles would list for `pattern` but leaves out because the
-  // name is not UTF-8, in the platform's order, so that a caller can say what
-  // it did not take. Lists nothing where that listing leaves nothing out, or
-  // lists nothing itself.
-  virtual void ListLeftOutFiles(const std::string& /*folder*/, const std::string& /*pattern*/,
-                                const std::function<void(const std::string& name)>& /*visit*/) {}
+      const std::function<void(const std::string& name, AttributeBounds bounds)>& visit,
+      const std::function<void(const std::string& name)>& leftOut = {}) = 0;
 
   // Calls `visit` with the exact name of every entry of `folder` but "." and
   // "..", files, folders and anything else alike, in the platform's order.

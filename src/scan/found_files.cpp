@@ -55,25 +55,22 @@ void ListMatchingFiles(platform::FileSystem& disk, const std::string& folder,
                        const std::vector<std::string>& patterns, FolderFiles& files) {
   const auto leftOut = [&](const std::string& name) { files.AddLeftOut(name); };
   if (patterns.size() == 1) {
-    disk.ListOpenableFiles(folder, patterns.front(),
-                           [&](const std::string& name, platform::AttributeBounds wordBounds) {
-                             files.Add(name, wordBounds);
-                           });
-    disk.ListLeftOutFiles(folder, patterns.front(), leftOut);
+    disk.ListOpenableFiles(
+        folder, patterns.front(),
+        [&](const std::string& name, platform::AttributeBounds bounds) { files.Add(name, bounds); },
+        leftOut);
     return;
   }
   std::unordered_set<std::string> seen;
   for (const std::string& pattern : patterns) {
-    disk.ListOpenableFiles(folder, pattern,
-                           [&](const std::string& name, platform::AttributeBounds wordBounds) {
-                             if (seen.insert(name).second) files.Add(name, wordBounds);
-                           });
-  }
-  std::unordered_set<std::string> seenLeftOut;
-  for (const std::string& pattern : patterns) {
-    disk.ListLeftOutFiles(folder, pattern, [&](const std::string& name) {
-      if (seenLeftOut.insert(name).second) files.AddLeftOut(name);
-    });
+    disk.ListOpenableFiles(
+        folder, pattern,
+        [&](const std::string& name, platform::AttributeBounds bounds) {
+          if (seen.insert(name).second) files.Add(name, bounds);
+        },
+        [&](const std::string& name) {
+          if (seen.insert(name).second) files.AddLeftOut(name);
+        });
   }
 }
 

@@ -273,12 +273,17 @@ void FakeFileSystem::ForEachOpenableChild(
 
 void FakeFileSystem::ListOpenableFiles(
     const std::string& folder, const std::string& pattern,
-    const std::function<void(const std::string&, platform::AttributeBounds)>& visit) {
+    const std::function<void(const std::string&, platform::AttributeBounds)>& visit,
+    const std::function<void(const std::string&)>& leftOut) {
   Check(Op::ListFiles, folder);
   ForEachOpenableChild(
       folder, [&](const std::string& name, const std::string& path, const Node& node) {
+        if (!WildcardMatch(pattern, name)) return;
         // As in the real listing, a name that is not UTF-8 is left out.
-        if (!platform::IsWellFormed(name) || !WildcardMatch(pattern, name)) return;
+        if (!platform::IsWellFormed(name)) {
+          if (leftOut) leftOut(name);
+          return;
+        }
         const int word = node.attributes;
         // A word that cannot be read is one the listing could not tell either.
         if (m_failures.contains({Op::Attributes, path})) {
@@ -287,13 +292,6 @@ void FakeFileSystem::ListOpenableFiles(
           visit(name, {word & ~platform::kAttrReadOnly, word | platform::kAttrReadOnly});
         }
       });
-}
-
-void FakeFileSystem::ListLeftOutFiles(const std::string& folder, const std::string& pattern,
-                                      const std::function<void(const std::string&)>& visit) {
-  ForEachOpenableChild(folder, [&](const std::string& name, const std::string&, const Node&) {
-    if (!platform::IsWellFormed(name) && WildcardMatch(pattern, name)) visit(name);
-  });
 }
 
 void FakeFileSystem::ListEntryNames(const std::string& folder,

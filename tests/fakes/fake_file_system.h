@@ -81,11 +81,8 @@ class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
   // read-only bit is known.
   void ListOpenableFiles(
       const std::string& folder, const std::string& pattern,
-      const std::function<void(const std::string&, platform::AttributeBounds)>& visit) override;
-  // The openable files that ListOpenableFiles leaves out for a name that is
-  // not UTF-8.
-  void ListLeftOutFiles(const std::string& folder, const std::string& pattern,
-                        const std::function<void(const std::string&)>& visit) override;
+      const std::function<void(const std::string&, platform::AttributeBounds)>& visit,
+      const std::function<void(const std::string&)>& leftOut = {}) override;
   void ListEntryNames(const std::string& folder,
                       const std::function<void(const std::string&)>& visit) override;
   void HoldFolders(bool hold) override { holds += hold ? 1 : -1; }

@@ -450,8 +450,10 @@ class TestPosixFileSystem : public QObject {
     QFETCH(std::string, pattern);
     QFETCH(Names, names);
     Names found;
-    m_files.ListLeftOutFiles(folder.empty() ? m_root : At(folder), pattern,
-                             [&](const std::string& name) { found.push_back(name); });
+    m_files.ListOpenableFiles(
+        folder.empty() ? m_root : At(folder), pattern,
+        [](const std::string&, platform::AttributeBounds) {},
+        [&](const std::string& name) { found.push_back(name); });
     QCOMPARE(Sorted(found), names);
   }
 

@@ -53,8 +53,9 @@ class ThrowingFileSystem : public platform::FileSystem {
   }
   void ListOpenableFiles(
       const std::string& folder, const std::string& pattern,
-      const std::function<void(const std::string&, platform::AttributeBounds)>& visit) override {
-    m_files.ListOpenableFiles(folder, pattern, visit);
+      const std::function<void(const std::string&, platform::AttributeBounds)>& visit,
+      const std::function<void(const std::string&)>& leftOut = {}) override {
+    m_files.ListOpenableFiles(folder, pattern, visit, leftOut);
   }
   void ListEntryNames(const std::string& folder,
                       const std::function<void(const std::string&)>& visit) override {

@@ -30,11 +30,9 @@ class PosixFileSystem : public FileSystem, public Renamer {
   std::unique_ptr<FolderProbe> ProbeFolders() override;
   void ListSubFolders(const std::string& path,
                       const std::function<void(const SubFolder&)>& visit) override;
-  void ListOpenableFiles(
-      const std::string& folder, const std::string& pattern,
-      const std::function<void(const std::string&, AttributeBounds)>& visit) override;
-  void ListLeftOutFiles(const std::string& folder, const std::string& pattern,
-                        const std::function<void(const std::string&)>& visit) override;
+  void ListOpenableFiles(const std::string& folder, const std::string& pattern,
+                         const std::function<void(const std::string&, AttributeBounds)>& visit,
+                         const std::function<void(const std::string&)>& leftOut = {}) override;
   void ListEntryNames(const std::string& folder,
                       const std::function<void(const std::string&)>& visit) override;
   void HoldFolders(bool hold) override;

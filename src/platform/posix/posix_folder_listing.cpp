@@ -188,16 +188,14 @@ void PosixFileSystem::ListEntryNames(const std::string& folder,
 
 namespace {
 
-// Which names a pass over a folder's files takes.
-enum class Spelling { Utf8, NotUtf8 };
-
-// Calls `visit(type, name, target)` for each entry of `reading` that does not
-// lead to a folder and whose name is spelt as asked and matches `pattern`.
-// `target` is the followed state of a link or an entry of unknown type, or
-// null where the entry's type made a look unnecessary or the look failed.
+// Calls `visit(type, name, target, wellFormed)` for each entry of `reading`
+// that does not lead to a folder and matches `pattern`, names that are not
+// UTF-8 only when `withIllFormed`. `target` is the followed state of a link
+// or an entry of unknown type, or null where the entry's type made a look
+// unnecessary or the look failed.
 template <class Visit>
 void ForEachMatchingFile(const FolderReading& reading, const std::string& folder,
-                         const std::string& pattern, Spelling spelling, Visit&& visit) {
+                         const std::string& pattern, bool withIllFormed, Visit&& visit) {
   if (const int error = reading.openError; error != 0) {
     // A folder that is not there, or that may not be read, has no files to
     // show; anything else is a failure worth reporting.
@@ -210,14 +208,15 @@ void ForEachMatchingFile(const FolderReading& reading, const std::string& folder
   reading.ForEach([&](const char* entry, unsigned char type) {
     if (type == DT_DIR) return;
     name.assign(entry);
-    if (IsWellFormed(name) != (spelling == Spelling::Utf8) || !matcher.Matches(name)) return;
+    const bool wellFormed = IsWellFormed(name);
+    if ((!wellFormed && !withIllFormed) || !matcher.Matches(name)) return;
     struct stat target {};
     bool looked = false;
     if (MayBeFolder(type)) {
       looked = looks.Look(entry, target, 0);
       if (looked && S_ISDIR(target.st_mode)) return;
     }
-    visit(type, name, looked ? &target : nullptr);
+    visit(type, name, looked ? &target : nullptr, wellFormed);
   });
 }
 
@@ -252,21 +251,19 @@ std::optional<AttributeBounds> OpenableFileBounds(unsigned char type, const std:
 
 void PosixFileSystem::ListOpenableFiles(
     const std::string& folder, const std::string& pattern,
-    const std::function<void(const std::string&, AttributeBounds)>& visit) {
-  ForEachMatchingFile(*Read(folder), folder, pattern, Spelling::Utf8,
-                      [&](unsigned char type, const std::string& name, const struct stat* target) {
-                        if (const auto bounds = OpenableFileBounds(type, name, target)) {
-                          visit(name, *bounds);
-                        }
-                      });
-}
-
-void PosixFileSystem::ListLeftOutFiles(const std::string& folder, const std::string& pattern,
-                                       const std::function<void(const std::string&)>& visit) {
-  ForEachMatchingFile(*Read(folder), folder, pattern, Spelling::NotUtf8,
-                      [&](unsigned char type, const std::string& name, const struct stat* target) {
-                        if (OpenableFileBounds(type, name, target)) visit(name);
-                      });
+    const std::function<void(const std::string&, AttributeBounds)>& visit,
+    const std::function<void(const std::string&)>& leftOut) {
+  ForEachMatchingFile(
+      *Read(folder), folder, pattern, static_cast<bool>(leftOut),
+      [&](unsigned char type, const std::string& name, const struct stat* target, bool wellFormed) {
+        const auto bounds = OpenableFileBounds(type, name, target);
+        if (!bounds) return;
+        if (wellFormed) {
+          visit(name, *bounds);
+        } else {
+          leftOut(name);
+        }
+      });
 }
 
 }  // namespace tessaline::platform::posix
