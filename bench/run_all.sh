@@ -13,3 +13,5 @@ if [ -x "$folder/bench_rename" ]; then
   echo "== bench_rename (X server, accessibility bus listening)"
   bash "$here/rename_accessible.sh" "$folder"
 fi
+echo "== network (round trips to a share, on tools/latency_fs)"
+bash "$here/network.sh" "$(dirname "$folder")"
