@@ -30,8 +30,10 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   // Without stable inode numbers each spelling of a name gets its own, as
   // some FUSE file systems do.
   bool stableInodes = true;
-  std::map<std::string, int> unlinkFailures;  // path -> errno
-  std::map<std::string, int> renameFailures;  // "from to" -> errno
+  std::map<std::string, int> unlinkFailures;     // path -> errno
+  std::map<std::string, int> renameFailures;     // "from to" -> errno
+  std::map<std::string, int> linkFailures;       // "from to" -> errno
+  std::map<std::string, std::uint64_t> devices;  // folder -> device; 7 elsewhere
   std::vector<std::string> log;
   std::size_t nameMax = 255;
 
@@ -64,6 +66,9 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   }
   int Link(const std::string& from, const std::string& to) override {
     log.push_back("link " + from + " " + to);
+    if (auto failure = linkFailures.find(from + " " + to); failure != linkFailures.end()) {
+      return failure->second;
+    }
     if (kind == Kind::NoHardLinks) return EPERM;
     const auto source = Find(from);
     if (!source) return ENOENT;
@@ -84,7 +89,13 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   int Identify(const std::string& path, platform::FileIdentity& identity) override {
     const auto entry = Find(path);
     if (!entry) return ENOENT;
-    identity = {7, stableInodes ? m_entries.at(*entry) : std::hash<std::string>()(path)};
+    identity = {DeviceOf(path),
+                stableInodes ? m_entries.at(*entry) : std::hash<std::string>()(path)};
+    return 0;
+  }
+  int Device(const std::string& path, std::uint64_t& device) override {
+    log.push_back("device " + path);
+    device = DeviceOf(path);
     return 0;
   }
   int HasExactName(const std::string& folder, const std::string& name, bool& found) override {
@@ -93,6 +104,10 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   }
 
  private:
+  std::uint64_t DeviceOf(const std::string& path) const {
+    const auto found = devices.find(path.substr(0, path.rfind('/')));
+    return found == devices.end() ? 7 : found->second;
+  }
   std::string Fold(const std::string& path) const {
     std::string folded = path;
     if (caseInsensitive) {
@@ -156,9 +171,10 @@ std::vector<std::string> PlainLog(Kind kind, const std::string& from, const std:
   return log;
 }
 
-platform::Failure Caught(FakeRenameCalls& calls, const std::string& from, const std::string& to) {
+platform::Failure Caught(FakeRenameCalls& calls, const std::string& from, const std::string& to,
+                         platform::posix::NoReplaceRefusals* refusals = nullptr) {
   try {
-    platform::posix::RenameWithoutReplacing(calls, from, to);
+    platform::posix::RenameWithoutReplacing(calls, from, to, {}, refusals);
   } catch (const platform::Failure& failure) {
     return failure;
   }
@@ -221,6 +237,58 @@ class TestNoReplaceRename : public QObject {
     QCOMPARE(failure.Number(), platform::kErrPermissionDenied);
     QVERIFY(calls.Has("/d/a.txt"));
     QVERIFY(!calls.Has("/d/a.csv"));
+  }
+
+  // A share refuses the flag for every file and each refusal costs a round
+  // trip: it is asked once per device, and later renames there go straight
+  // to the way without it, never replacing a file all the same.
+  void theFlagIsAskedForOncePerDevice_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("flag-refused/einval") << Kind::NoReplaceInvalid;
+    QTest::newRow("flag-refused/enosys") << Kind::NoReplaceMissing;
+    QTest::newRow("no-hard-links") << Kind::NoHardLinks;
+  }
+  void theFlagIsAskedForOncePerDevice() {
+    QFETCH(Kind, kind);
+    FakeRenameCalls calls;
+    calls.kind = kind;
+    calls.devices = {{"/a", 1}, {"/b", 2}};
+    for (const char* path : {"/a/1.txt", "/a/2.txt", "/b/1.txt", "/b/2.txt", "/a/3.txt"}) {
+      calls.Add(path, calls.Count() + 10);
+    }
+    calls.Add("/a/3.csv", 20);
+    platform::posix::NoReplaceRefusals refusals;
+    for (const char* from : {"/a/1", "/a/2", "/b/1", "/b/2"}) {
+      platform::posix::RenameWithoutReplacing(calls, std::string(from) + ".txt",
+                                              std::string(from) + ".csv", {}, &refusals);
+    }
+    QCOMPARE(Caught(calls, "/a/3.txt", "/a/3.csv", &refusals).Number(), platform::kErrFileExists);
+    QCOMPARE(calls.Inode("/a/3.txt"), std::uint64_t{14});
+    QCOMPARE(calls.Inode("/a/3.csv"), std::uint64_t{20});
+    QCOMPARE(calls.Inode("/b/2.csv"), std::uint64_t{13});
+    QCOMPARE(calls.Count(), std::size_t{6});
+
+    std::vector<std::string> asked;
+    for (const std::string& call : calls.log) {
+      if (call.starts_with("renameat2")) asked.push_back(call);
+    }
+    QCOMPARE(asked, (std::vector<std::string>{"renameat2 /a/1.txt /a/1.csv",
+                                              "renameat2 /b/1.txt /b/1.csv"}));
+  }
+
+  // EINVAL also refuses a move for its own sake; a device whose file system
+  // takes the flag is not written off for it.
+  void aMoveRefusedForItsOwnSakeKeepsTheFlag() {
+    FakeRenameCalls calls;
+    calls.Add("/d/a.txt", 10);
+    calls.Add("/d/b.txt", 11);
+    calls.renameFailures["/d/a.txt /d/a.csv"] = EINVAL;
+    calls.linkFailures["/d/a.txt /d/a.csv"] = EINVAL;
+    platform::posix::NoReplaceRefusals refusals;
+    QCOMPARE(Caught(calls, "/d/a.txt", "/d/a.csv", &refusals).Number(), platform::kErrOther);
+    calls.log.clear();
+    platform::posix::RenameWithoutReplacing(calls, "/d/b.txt", "/d/b.csv", {}, &refusals);
+    QCOMPARE(calls.log, std::vector<std::string>{"renameat2 /d/b.txt /d/b.csv"});
   }
 
   void caseOnlyChangeOnACaseInsensitiveFileSystem_data() { AddKinds(); }

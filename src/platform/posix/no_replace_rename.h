@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/renamer.h"
 
@@ -22,6 +24,27 @@ class RenameSystemCalls {
   virtual int Identify(const std::string& path, FileIdentity& identity) = 0;
   // Whether `folder` holds an entry spelt exactly `name`, letter case included.
   virtual int HasExactName(const std::string& folder, const std::string& name, bool& found) = 0;
+  // The device of the folder that holds `path`, as the kernel knows it
+  // already: a share is not asked.
+  virtual int Device(const std::string& path, std::uint64_t& device) = 0;
+};
+
+// The devices whose file system refused RENAME_NOREPLACE. A share that does
+// (NFS, SMB) refuses it for every file, and each refusal costs a round trip:
+// renames there go straight to the way without the flag once one has shown
+// that the flag was the trouble.
+class NoReplaceRefusals {
+ public:
+  bool Empty() const { return m_devices.empty(); }
+  bool Refused(std::uint64_t device) const {
+    return std::find(m_devices.begin(), m_devices.end(), device) != m_devices.end();
+  }
+  void Remember(std::uint64_t device) {
+    if (!Refused(device)) m_devices.push_back(device);
+  }
+
+ private:
+  std::vector<std::uint64_t> m_devices;  // one per file system met, a few at most
 };
 
 // Gives the file at `from` the name `to` and never replaces an existing file;
@@ -39,7 +62,11 @@ class RenameSystemCalls {
 // before the file takes it. A step that fails is taken back, so the file never
 // stays under the temporary name; should taking it back fail too, the failure
 // names both the temporary and the old name.
+//
+// `refusals`, where given, keeps the devices that refused the flag from one
+// rename to the next.
 void RenameWithoutReplacing(RenameSystemCalls& calls, const std::string& from,
-                            const std::string& to, const TemporaryNameNotice& notice = {});
+                            const std::string& to, const TemporaryNameNotice& notice = {},
+                            NoReplaceRefusals* refusals = nullptr);
 
 }  // namespace tessaline::platform::posix

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_attributes.h"
 #include "platform/renamer.h"
 
@@ -50,6 +51,8 @@ class PosixFileSystem : public FileSystem, public Renamer {
 
   std::unique_ptr<HeldFolders> m_held;
   int m_holds = 0;
+  // For as long as the object lives: a file system does not learn the flag.
+  NoReplaceRefusals m_noReplaceRefusals;
 };
 
 }  // namespace tessaline::platform::posix

@@ -29,12 +29,11 @@ bool LinksUnsupported(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
-// 0, or the errno of the failure.
-int MoveNoReplace(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
-  int error = calls.RenameNoReplace(from, to);
-  if (error != EINVAL && error != ENOSYS) return error;
-
-  error = calls.Link(from, to);
+// The move without RENAME_NOREPLACE, for a file system that refuses the
+// flag: link() never replaces either, and without hard links a look before a
+// plain rename is the only way left. 0, or the errno of the failure.
+int MoveWithoutFlag(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
+  int error = calls.Link(from, to);
   if (error == 0) {
     error = calls.Unlink(from);
     if (error == 0) return 0;
@@ -49,6 +48,25 @@ int MoveNoReplace(RenameSystemCalls& calls, const std::string& from, const std::
   if (lookup == 0) return EEXIST;
   if (lookup != ENOENT) return lookup;
   return calls.Rename(from, to);
+}
+
+// 0, or the errno of the failure.
+int MoveNoReplace(RenameSystemCalls& calls, NoReplaceRefusals* refusals, const std::string& from,
+                  const std::string& to) {
+  std::uint64_t device = 0;
+  // Until a file system has refused the flag there is no device to ask about.
+  bool known = refusals && !refusals->Empty() && calls.Device(from, device) == 0;
+  if (known && refusals->Refused(device)) return MoveWithoutFlag(calls, from, to);
+
+  const int error = calls.RenameNoReplace(from, to);
+  if (error != EINVAL && error != ENOSYS) return error;
+  if (refusals && !known) known = calls.Device(from, device) == 0;
+  const int moved = MoveWithoutFlag(calls, from, to);
+  // EINVAL also refuses a name or a move the file system will not have; the
+  // move without the flag then meets the same refusal, and the device is
+  // not counted among those that refuse the flag.
+  if (known && moved != EINVAL) refusals->Remember(device);
+  return moved;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -96,7 +114,8 @@ std::string TemporaryName(const std::string& from, bool brief, int attempt) {
   return from.substr(0, from.rfind('/') + 1) + (kCaseChangeMarker + 1) + std::to_string(attempt);
 }
 
-void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const std::string& to,
+void ChangeLetterCase(RenameSystemCalls& calls, NoReplaceRefusals* refusals,
+                      const std::string& from, const std::string& to,
                       const TemporaryNameNotice& notice) {
   std::string temporary;
   int error = EEXIST;
@@ -104,7 +123,7 @@ void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const s
   for (int attempt = 1; attempt <= kCaseChangeTries && error == EEXIST; ++attempt) {
     temporary = TemporaryName(from, brief, attempt);
     if (notice) notice(temporary);
-    error = MoveNoReplace(calls, from, temporary);
+    error = MoveNoReplace(calls, refusals, from, temporary);
     if (error == ENAMETOOLONG && !brief) {
       brief = true;
       attempt = 0;
@@ -113,10 +132,10 @@ void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const s
   }
   if (error != 0) throw FailureFromErrno(error);
 
-  error = MoveNoReplace(calls, temporary, to);
+  error = MoveNoReplace(calls, refusals, temporary, to);
   if (error != 0) {
     const Failure failure = FailureFromErrno(error);
-    const int back = MoveNoReplace(calls, temporary, from);
+    const int back = MoveNoReplace(calls, refusals, temporary, from);
     if (back != 0) {
       throw Failure(failure.Number(),
                     failure.Description() + "; the file could not be put back from " + temporary +
@@ -134,15 +153,16 @@ void ChangeLetterCase(RenameSystemCalls& calls, const std::string& from, const s
 }  // namespace
 
 void RenameWithoutReplacing(RenameSystemCalls& calls, const std::string& from,
-                            const std::string& to, const TemporaryNameNotice& notice) {
+                            const std::string& to, const TemporaryNameNotice& notice,
+                            NoReplaceRefusals* refusals) {
   // The kernel would read such a name only up to its first NUL.
   if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos) {
     throw Failure(kErrBadFileName, kBadFileNameDescription);
   }
-  const int error = MoveNoReplace(calls, from, to);
+  const int error = MoveNoReplace(calls, refusals, from, to);
   if (error == 0) return;
   if (error == EEXIST && SameFile(calls, from, to)) {
-    ChangeLetterCase(calls, from, to, notice);
+    ChangeLetterCase(calls, refusals, from, to, notice);
     return;
   }
   throw FailureFromErrno(error);
@@ -249,6 +269,23 @@ class SystemRenameCalls : public RenameSystemCalls {
     }
     return error;
   }
+  // A statx that asks for nothing has nothing to fetch, and the device comes
+  // with it all the same: no round trip even to a share.
+  int Device(const std::string& path, std::uint64_t& device) override {
+    struct statx info {};
+    const std::string folder = FolderOf(path);
+    const int held = m_held && !TooLong(folder) ? m_held->RenameFolder(folder) : -1;
+    int error = 0;
+    if (held >= 0) {
+      error = Result(::statx(held, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &info));
+    } else {
+      const UniqueFd at = OpenFolderStepwise(folder);
+      if (!at) return errno;
+      error = Result(::statx(at.Get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &info));
+    }
+    if (error == 0) device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    return error;
+  }
 
  private:
   HeldFolders* m_held;
@@ -261,7 +298,7 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to,
   // A rename changes the folders read so far.
   if (m_held) m_held->Forget();
   SystemRenameCalls calls(m_held.get());
-  RenameWithoutReplacing(calls, from, to, notice);
+  RenameWithoutReplacing(calls, from, to, notice, &m_noReplaceRefusals);
 }
 
 FileIdentity PosixFileSystem::Identify(const std::string& path) {
