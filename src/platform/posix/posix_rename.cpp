@@ -203,15 +203,20 @@ Stepwise SplitLong(const std::string& path) {
   return {OpenFolderStepwise(path.substr(0, slash == 0 ? 1 : slash)), path.substr(slash + 1)};
 }
 
+// The entry itself, not what a link leads to. What identifies it (kind,
+// inode, birth, device) never changes while it exists, so attributes the
+// kernel holds answer as well as fresh ones: a share is asked for the name
+// alone, not for the attributes too.
+constexpr int kIdentityFlags = AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC;
+constexpr unsigned int kIdentityMask = STATX_TYPE | STATX_INO | STATX_BTIME;
+
 int StatxAt(const std::string& path, struct statx& info) {
   if (!TooLong(path)) {
-    return Result(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
-                          STATX_TYPE | STATX_INO | STATX_BTIME, &info));
+    return Result(::statx(AT_FDCWD, path.c_str(), kIdentityFlags, kIdentityMask, &info));
   }
   const Stepwise at = SplitLong(path);
   if (!at.folder) return errno;
-  return Result(::statx(at.folder.Get(), at.name.c_str(), AT_SYMLINK_NOFOLLOW,
-                        STATX_TYPE | STATX_INO | STATX_BTIME, &info));
+  return Result(::statx(at.folder.Get(), at.name.c_str(), kIdentityFlags, kIdentityMask, &info));
 }
 
 class SystemRenameCalls : public RenameSystemCalls {
@@ -219,20 +224,13 @@ class SystemRenameCalls : public RenameSystemCalls {
   explicit SystemRenameCalls(HeldFolders* held) : m_held(held) {}
 
   // Within a held folder, relative to the handle on it: the kernel then
-  // looks up two names instead of two whole paths.
+  // looks up the names alone instead of whole paths, and a share is asked
+  // nothing about the folders on the way.
   int RenameNoReplace(const std::string& from, const std::string& to) override {
-    const void* found = m_held ? ::memrchr(from.data(), '/', from.size()) : nullptr;
-    const auto slash =
-        found ? static_cast<std::size_t>(static_cast<const char*>(found) - from.data()) : 0;
-    if (found && slash + 1 < from.size() && to.size() > slash + 1 &&
-        std::memcmp(to.data(), from.data(), slash + 1) == 0 &&
-        std::memchr(to.data() + slash + 1, '/', to.size() - slash - 1) == nullptr) {
-      const int folder =
-          m_held->RenameFolder(std::string_view(from).substr(0, slash == 0 ? 1 : slash));
-      if (folder >= 0) {
-        return Result(::renameat2(folder, from.c_str() + slash + 1, folder, to.c_str() + slash + 1,
-                                  RENAME_NOREPLACE));
-      }
+    std::size_t name = 0;
+    if (const int folder = HeldFolderOf(from, to, name); folder >= 0) {
+      return Result(
+          ::renameat2(folder, from.c_str() + name, folder, to.c_str() + name, RENAME_NOREPLACE));
     }
     if (TooLong(from) || TooLong(to)) {
       const Stepwise source = SplitLong(from);
@@ -244,15 +242,29 @@ class SystemRenameCalls : public RenameSystemCalls {
     return Result(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
   }
   int Rename(const std::string& from, const std::string& to) override {
+    std::size_t name = 0;
+    if (const int folder = HeldFolderOf(from, to, name); folder >= 0) {
+      return Result(::renameat(folder, from.c_str() + name, folder, to.c_str() + name));
+    }
     return Result(::rename(from.c_str(), to.c_str()));
   }
   int Link(const std::string& from, const std::string& to) override {
+    std::size_t name = 0;
+    if (const int folder = HeldFolderOf(from, to, name); folder >= 0) {
+      return Result(::linkat(folder, from.c_str() + name, folder, to.c_str() + name, 0));
+    }
     return Result(::link(from.c_str(), to.c_str()));
   }
-  int Unlink(const std::string& path) override { return Result(::unlink(path.c_str())); }
+  int Unlink(const std::string& path) override {
+    std::size_t name = 0;
+    if (const int folder = HeldFolderOf(path, path, name); folder >= 0) {
+      return Result(::unlinkat(folder, path.c_str() + name, 0));
+    }
+    return Result(::unlink(path.c_str()));
+  }
   int Identify(const std::string& path, FileIdentity& identity) override {
     struct statx info {};
-    if (const int error = StatxAt(path, info); error != 0) return error;
+    if (const int error = Look(path, info); error != 0) return error;
     identity = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
     return 0;
   }
@@ -273,21 +285,47 @@ class SystemRenameCalls : public RenameSystemCalls {
   // with it all the same: no round trip even to a share.
   int Device(const std::string& path, std::uint64_t& device) override {
     struct statx info {};
-    const std::string folder = FolderOf(path);
-    const int held = m_held && !TooLong(folder) ? m_held->RenameFolder(folder) : -1;
+    std::size_t name = 0;
     int error = 0;
-    if (held >= 0) {
-      error = Result(::statx(held, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &info));
+    if (const int folder = HeldFolderOf(path, path, name); folder >= 0) {
+      error = Result(::statx(folder, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &info));
     } else {
-      const UniqueFd at = OpenFolderStepwise(folder);
-      if (!at) return errno;
-      error = Result(::statx(at.Get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &info));
+      const Stepwise at = SplitLong(path);
+      if (!at.folder) return errno;
+      error = Result(::statx(at.folder.Get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &info));
     }
     if (error == 0) device = makedev(info.stx_dev_major, info.stx_dev_minor);
     return error;
   }
 
+  // statx of the entry at `path` for its identity, relative to the held
+  // folder where it lies in one.
+  int Look(const std::string& path, struct statx& info) {
+    std::size_t name = 0;
+    if (const int folder = HeldFolderOf(path, path, name); folder >= 0) {
+      return Result(::statx(folder, path.c_str() + name, kIdentityFlags, kIdentityMask, &info));
+    }
+    return StatxAt(path, info);
+  }
+
  private:
+  // The handle on the held folder that holds both paths, and where their
+  // names begin in them; -1 when they lie in two folders or the folder
+  // cannot be held.
+  int HeldFolderOf(const std::string& from, const std::string& to, std::size_t& name) {
+    if (!m_held) return -1;
+    const void* found = ::memrchr(from.data(), '/', from.size());
+    if (!found) return -1;
+    const auto slash = static_cast<std::size_t>(static_cast<const char*>(found) - from.data());
+    name = slash + 1;
+    if (name >= from.size() || to.size() <= name ||
+        std::memcmp(to.data(), from.data(), name) != 0 ||
+        std::memchr(to.data() + name, '/', to.size() - name) != nullptr) {
+      return -1;
+    }
+    return m_held->RenameFolder(std::string_view(from).substr(0, slash == 0 ? 1 : slash));
+  }
+
   HeldFolders* m_held;
 };
 
@@ -303,7 +341,8 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to,
 
 FileIdentity PosixFileSystem::Identify(const std::string& path) {
   struct statx info {};
-  if (const int error = StatxAt(path, info); error != 0) throw FailureFromErrno(error);
+  SystemRenameCalls calls(m_held.get());
+  if (const int error = calls.Look(path, info); error != 0) throw FailureFromErrno(error);
   // Microseconds since 1970 take 51 bits; the kind goes above them.
   std::uint64_t birth = static_cast<std::uint64_t>(info.stx_mode & S_IFMT) << 48;
   if ((info.stx_mask & STATX_BTIME) != 0) {
