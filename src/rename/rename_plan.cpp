@@ -248,7 +248,7 @@ class PlanBuilder {
   RenamePlan Build(const std::string& newExtension) {
     MakeTargets(newExtension);
     GroupByFolder();
-    for (std::size_t g = 0; g < m_groups.size(); ++g) CheckGroup(g);
+    for (std::size_t g = 0; g < m_groups.size(); ++g) CheckFolder(g);
     m_ticker.Finish();
     return std::move(m_plan);
   }
@@ -260,20 +260,43 @@ class PlanBuilder {
     bool missing = false;  // no folder there: none of its files is
     std::string path;      // as the first of its rows spells it
   };
-  // What the checks within a folder found of a row before it gets its status.
-  enum class Mark : std::uint8_t { None, ListedTwice, SameNewName, Present };
+  // What the checks within a folder found of a row before it gets its
+  // status, one bit each.
+  enum Mark : std::uint8_t {
+    kListedTwice = 1,
+    kSameNewName = 2,
+    kNameListed = 4,     // the folder's listing shows the row's name
+    kNewNameListed = 8,  // ... and its new name
+  };
+  // A folder's rows, in list order.
+  struct Rows {
+    const std::size_t* first;
+    const std::size_t* last;
+    const std::size_t* begin() const { return first; }
+    const std::size_t* end() const { return last; }
+  };
+  // Within a folder two paths are the same file when their names are, and
+  // two new paths that stay in it are the same when their new names are.
+  struct NameAt {
+    const PlanBuilder* builder;
+    std::string_view operator()(std::size_t i) const { return builder->Name(i); }
+  };
+  struct NewNameAt {
+    const PlanBuilder* builder;
+    std::string_view operator()(std::size_t i) const { return builder->NewName(i); }
+  };
 
   std::size_t Count() const { return m_plan.m_paths.Count(); }
   std::string_view Path(std::size_t i) const { return m_plan.m_paths.At(i); }
   std::string_view Target(std::size_t i) const { return m_plan.Target(i); }
-  // Within a folder two paths are the same file when their names are, and
-  // two new paths that stay in it are the same when their new names are.
   std::string_view Name(std::size_t i) const { return Path(i).substr(rename::NameStart(Path(i))); }
   std::string_view NewName(std::size_t i) const {
     return Target(i).substr(rename::NameStart(Path(i)));
   }
   RowStatus& StatusOf(std::size_t i) { return m_plan.m_rows[i].status; }
   bool Renames(std::size_t i) const { return m_plan.m_rows[i].status == RowStatus::Rename; }
+  bool Marked(std::size_t i, Mark mark) const { return (m_marks[i] & mark) != 0; }
+  void SetMark(std::size_t i, Mark mark) { m_marks[i] |= mark; }
 
   // Every new path, written once into a buffer that never moves, so that
   // the tables below can hold views of them.
@@ -340,7 +363,131 @@ class PlanBuilder {
       m_members[filled[groupOf[i]]++] = i;
       m_ticker.Advance();
     }
-    m_marks.assign(Count(), Mark::None);
+    m_marks.assign(Count(), 0);
+  }
+
+  // One folder's rows: first what their names alone tell, then the disk.
+  // The steps keep the window's order of events: a file listed twice or
+  // missing wants no new name, so it clashes with no other row.
+  void CheckFolder(std::size_t g) {
+    const Rows rows{m_members.get() + m_starts[g], m_members.get() + m_starts[g + 1]};
+    PositionTable<NameAt> names(m_groups[g].size, NameAt{this});
+    MarkListedTwice(rows, names);
+    std::size_t renaming = SettleByName(rows, m_groups[g].missing);
+    if (renaming == 0) return;
+
+    const bool listed = ReadListing(m_groups[g].path, renaming);
+    if (listed) MarkListed(names, kNameListed);
+    renaming -= RefuseMissing(rows);
+
+    PositionTable<NewNameAt> newNames(renaming, NewNameAt{this});
+    renaming -= RefuseSameNewName(rows, newNames);
+    if (renaming == 0) return;
+    if (listed) MarkListed(newNames, kNewNameListed);
+    RefuseTakenNewNames(rows, listed);
+  }
+
+  void MarkClash(std::size_t first, std::size_t later, Mark mark) {
+    SetMark(later, mark);
+    if (m_clashes == ClashRule::RefuseAll) SetMark(first, mark);
+  }
+
+  // A file met again marks its later row, and its first one too unless
+  // that goes ahead; the table gives the first, as rows keep list order.
+  void MarkListedTwice(const Rows& rows, PositionTable<NameAt>& names) {
+    for (const std::size_t i : rows) {
+      const std::size_t first = names.Add(i);
+      if (first != i) MarkClash(first, i, kListedTwice);
+    }
+  }
+
+  // The statuses the paths and new paths tell by themselves; the number of
+  // rows still to be renamed.
+  std::size_t SettleByName(const Rows& rows, bool folderMissing) {
+    std::size_t renaming = 0;
+    for (const std::size_t i : rows) {
+      // A file left as it is harms nothing, however often it is listed.
+      if (Target(i) == Path(i)) {
+        StatusOf(i) = RowStatus::Unchanged;
+      } else if (Marked(i, kListedTwice)) {
+        StatusOf(i) = RowStatus::ListedTwice;
+      } else if (folderMissing) {
+        StatusOf(i) = RowStatus::Missing;
+      } else if (!rename::StaysInFolder(Path(i), Target(i))) {
+        StatusOf(i) = RowStatus::BadExtension;
+      } else if (NewName(i).size() > kMaxNameLength ||
+                 Target(i).size() >= platform::kMaxPathLength) {
+        StatusOf(i) = RowStatus::NameTooLong;
+      } else {
+        StatusOf(i) = RowStatus::Rename;
+        ++renaming;
+      }
+      m_ticker.Advance();
+    }
+    return renaming;
+  }
+
+  // The folder's entries into m_names, for many names; false when the
+  // folder is not listed, so that its names are looked up one by one instead.
+  bool ReadListing(const std::string& folder, std::size_t renaming) {
+    return renaming >= kListFolderFrom && ListEntries(m_files, folder, m_names);
+  }
+
+  // Marks each row whose name (or new name) `table` finds in the listing.
+  template <class Table>
+  void MarkListed(const Table& table, Mark mark) {
+    for (std::size_t n = 0; n < m_names.Count(); ++n) {
+      const std::size_t row = table.Find(m_names.At(n));
+      if (row != table.kNone) SetMark(row, mark);
+    }
+  }
+
+  // Each file must be there. A row whose name the listing shows is; any
+  // other is looked up by itself: the folder was not listed, the listing
+  // cannot spell the name, or the disk ignores case and holds the file under
+  // another spelling. The number of rows refused.
+  std::size_t RefuseMissing(const Rows& rows) {
+    std::size_t refused = 0;
+    for (const std::size_t i : rows) {
+      if (!Renames(i) || Marked(i, kNameListed)) continue;
+      if (!IsThere(Path(i))) {
+        StatusOf(i) = RowStatus::Missing;
+        ++refused;
+      }
+    }
+    return refused;
+  }
+
+  // Rows after one new name clash too. The number of rows refused.
+  std::size_t RefuseSameNewName(const Rows& rows, PositionTable<NewNameAt>& newNames) {
+    for (const std::size_t i : rows) {
+      if (!Renames(i)) continue;
+      const std::size_t first = newNames.Add(i);
+      if (first != i) MarkClash(first, i, kSameNewName);
+    }
+    std::size_t refused = 0;
+    for (const std::size_t i : rows) {
+      if (Renames(i) && Marked(i, kSameNewName)) {
+        StatusOf(i) = RowStatus::SameNewName;
+        ++refused;
+      }
+    }
+    return refused;
+  }
+
+  void RefuseTakenNewNames(const Rows& rows, bool listed) {
+    for (const std::size_t i : rows) {
+      if (Renames(i) && (listed ? TakenInListing(i) : Taken(i))) {
+        StatusOf(i) = RowStatus::TargetExists;
+      }
+    }
+  }
+
+  // Whether another file has the new name of row `i`, from the listing
+  // where it can tell: a name it cannot spell is looked up by itself.
+  bool TakenInListing(std::size_t i) {
+    if (!platform::IsWellFormed(NewName(i))) return Taken(i);
+    return Marked(i, kNewNameListed);
   }
 
   // Whether the entry at `path` is there, as the rename would find it: a
@@ -356,10 +503,11 @@ class PlanBuilder {
     return true;
   }
 
-  // Whether another file has the new name of row `i`. Where letter case is
-  // ignored, a new name differing from the old one only in case leads to the
-  // file itself: the two are told apart by identity, never by spelling, so
-  // that a separate file on a disk that keeps case is still a clash.
+  // Whether another file has the new name of row `i`, by a look at it.
+  // Where letter case is ignored, a new name differing from the old one only
+  // in case leads to the file itself: the two are told apart by identity,
+  // never by spelling, so that a separate file on a disk that keeps case is
+  // still a clash.
   bool Taken(std::size_t i) {
     m_scratch.assign(Target(i));
     if (!m_files.IsExistingFile(m_scratch)) return false;
@@ -372,97 +520,6 @@ class PlanBuilder {
     }
   }
 
-  void MarkClash(std::size_t first, std::size_t later, Mark mark) {
-    m_marks[later] = mark;
-    if (m_clashes == ClashRule::RefuseAll) m_marks[first] = mark;
-  }
-
-  void CheckGroup(std::size_t g) {
-    const std::size_t* const begin = m_members.get() + m_starts[g];
-    const std::size_t* const end = m_members.get() + m_starts[g + 1];
-    const auto name = [this](std::size_t i) { return Name(i); };
-    const auto newName = [this](std::size_t i) { return NewName(i); };
-
-    // A file met again marks its later row, and its first one too unless
-    // that goes ahead; the table gives the first, as members keep list order.
-    auto seen = MakeTable(m_groups[g].size, name);
-    for (auto i = begin; i != end; ++i) {
-      const std::size_t first = seen.Add(*i);
-      if (first != *i) MarkClash(first, *i, Mark::ListedTwice);
-    }
-    std::size_t renaming = 0;
-    for (auto i = begin; i != end; ++i) {
-      // A file left as it is harms nothing, however often it is listed.
-      if (Target(*i) == Path(*i)) {
-        StatusOf(*i) = RowStatus::Unchanged;
-      } else if (m_marks[*i] == Mark::ListedTwice) {
-        StatusOf(*i) = RowStatus::ListedTwice;
-      } else if (m_groups[g].missing) {
-        StatusOf(*i) = RowStatus::Missing;
-      } else if (!rename::StaysInFolder(Path(*i), Target(*i))) {
-        StatusOf(*i) = RowStatus::BadExtension;
-      } else if (NewName(*i).size() > kMaxNameLength ||
-                 Target(*i).size() >= platform::kMaxPathLength) {
-        StatusOf(*i) = RowStatus::NameTooLong;
-      } else {
-        StatusOf(*i) = RowStatus::Rename;
-        ++renaming;
-      }
-      m_ticker.Advance();
-    }
-    if (renaming == 0) return;
-
-    // The files against the disk: each must be there. A listing shows a name
-    // it cannot spell with "?" in its place, and a disk that ignores case
-    // may hold the file under another spelling: a name the listing does not
-    // show is looked up by itself, as is every name of a folder not listed.
-    const bool listed =
-        renaming >= kListFolderFrom && ListEntries(m_files, m_groups[g].path, m_names);
-    if (listed) {
-      for (std::size_t n = 0; n < m_names.Count(); ++n) {
-        const std::size_t row = seen.Find(m_names.At(n));
-        if (row != seen.kNone) m_marks[row] = Mark::Present;
-      }
-    }
-    for (auto i = begin; i != end; ++i) {
-      if (!Renames(*i) || m_marks[*i] == Mark::Present) continue;
-      if (!IsThere(Path(*i))) {
-        StatusOf(*i) = RowStatus::Missing;
-        --renaming;
-      }
-    }
-
-    // Rows after one new name clash too. The table stays, to
-    // find the rows whose new name a listing of the folder shows.
-    auto wanted = MakeTable(renaming, newName);
-    for (auto i = begin; i != end; ++i) {
-      if (!Renames(*i)) continue;
-      const std::size_t first = wanted.Add(*i);
-      if (first != *i) MarkClash(first, *i, Mark::SameNewName);
-    }
-    for (auto i = begin; i != end; ++i) {
-      if (Renames(*i) && m_marks[*i] == Mark::SameNewName) {
-        StatusOf(*i) = RowStatus::SameNewName;
-        --renaming;
-      }
-    }
-
-    // The new names still wanted, against the disk.
-    if (renaming == 0) return;
-    for (auto i = begin; i != end; ++i) {
-      if (Renames(*i) && (!listed || !platform::IsWellFormed(NewName(*i))) && Taken(*i)) {
-        StatusOf(*i) = RowStatus::TargetExists;
-      }
-    }
-    if (!listed) return;
-    for (std::size_t n = 0; n < m_names.Count(); ++n) {
-      const std::size_t row = wanted.Find(m_names.At(n));
-      if (row != wanted.kNone && Renames(row) && platform::IsWellFormed(NewName(row))) {
-        StatusOf(row) = RowStatus::TargetExists;
-      }
-    }
-  }
-
   platform::FileSystem& m_files;
   platform::Renamer& m_renamer;
   ClashRule m_clashes;
@@ -472,7 +529,8 @@ class PlanBuilder {
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> m_folderIdentities;
   std::vector<std::size_t> m_starts;
   std::unique_ptr<std::size_t[]> m_members;
-  std::vector<Mark> m_marks;
+  std::vector<std::uint8_t> m_marks;
+  // The listing of the folder being checked.
   PackedStrings m_names;
   std::string m_scratch;
 };
