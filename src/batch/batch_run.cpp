@@ -144,12 +144,13 @@ BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
   BatchSummary summary;
   // The walk lists each folder more than once (for its sub-folders, for its
   // files) and the plan's check lists it again: one reading of each folder
-  // serves them all, and the check sees the folders as the walk saw them.
-  // The renames then go folder by folder through one handle on each.
+  // serves them all, and the check sees the folders as the walk saw them:
+  // a few files in a folder cost no look each. The renames then go folder
+  // by folder through one handle on each.
   FolderHold hold(services.files);
   const rename::RenamePlan plan = rename::PlanRenames(
       services.files, services.renamer, ListNamedFiles(services, request, observer, summary),
-      request.newExtension);
+      request.newExtension, {}, rename::ClashRule::RefuseAll, rename::FolderListings::Held);
   rename::RenameSession session(services.renamer, journal, std::move(workingFolder), &observer);
   CarryOut(session, request, plan, observer, summary);
   return summary;

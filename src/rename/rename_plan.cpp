@@ -8,8 +8,10 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "platform/case_fold.h"
 #include "platform/failure.h"
 #include "platform/limits.h"
 #include "platform/narrow_code.h"
@@ -21,7 +23,7 @@ namespace tessaline::rename {
 namespace {
 
 // From this many new names in one folder on, one listing of the folder is
-// cheaper than a look per name.
+// cheaper than a look per name, even where the file system must read it.
 constexpr std::size_t kListFolderFrom = 32;
 
 // The folder part of a path, as the file system takes it.
@@ -138,6 +140,41 @@ PositionTable<ViewAt> MakeTable(std::size_t expected, ViewAt viewAt) {
   return PositionTable<ViewAt>(expected, std::move(viewAt));
 }
 
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// `name` as a disk that ignores letter case compares it, in `out`: Unicode's
+// simple case folding. A disk may fold more (ß as ss, a composed letter as
+// its parts); the rename, which never replaces a file, still refuses what
+// this lets through.
+std::string_view FoldCase(std::string_view name, std::string& out) {
+  out.clear();
+  const std::size_t ascii = platform::AsciiStartLength(name);
+  for (std::size_t at = 0; at < ascii; ++at) {
+    const char c = name[at];
+    out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  for (std::size_t at = ascii; at < name.size();) {
+    AppendUtf8(out, platform::FoldedCase(platform::NextNarrowCode(name, at)));
+  }
+  return out;
+}
+
 // Every entry of one folder, files and folders alike; false when the folder
 // cannot be listed, so that its names are looked up one by one instead.
 bool ListEntries(platform::FileSystem& files, const std::string& folder, PackedStrings& names) {
@@ -234,10 +271,11 @@ std::string_view RenamePlan::Target(std::size_t row) const {
 class PlanBuilder {
  public:
   PlanBuilder(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
-              const PlanProgress& progress, ClashRule clashes)
+              const PlanProgress& progress, ClashRule clashes, FolderListings listings)
       : m_files(files),
         m_renamer(renamer),
         m_clashes(clashes),
+        m_listings(listings),
         m_ticker(progress, paths.Count() * 4) {
     m_plan.m_paths = std::move(paths);
     // Filled row by row between the plan's yields: memory first touched all
@@ -284,6 +322,16 @@ class PlanBuilder {
   struct NewNameAt {
     const PlanBuilder* builder;
     std::string_view operator()(std::size_t i) const { return builder->NewName(i); }
+  };
+  struct EntryAt {
+    const PackedStrings* entries;
+    std::string_view operator()(std::size_t n) const { return entries->At(n); }
+  };
+  // The names of a folder's listing, letter case folded, by their first
+  // place in it, with whether another entry folds alike.
+  struct FoldedListing {
+    PositionTable<EntryAt> first;
+    std::vector<bool> shared;
   };
 
   std::size_t Count() const { return m_plan.m_paths.Count(); }
@@ -427,10 +475,14 @@ class PlanBuilder {
     return renaming;
   }
 
-  // The folder's entries into m_names, for many names; false when the
-  // folder is not listed, so that its names are looked up one by one instead.
+  // The folder's entries into m_names, where a listing is cheaper than a
+  // look at each name: always where the file system holds the listings,
+  // and for many names where it does not. False when the folder is not
+  // listed, so that its names are looked up one by one instead.
   bool ReadListing(const std::string& folder, std::size_t renaming) {
-    return renaming >= kListFolderFrom && ListEntries(m_files, folder, m_names);
+    m_folded.reset();
+    if (renaming < kListFolderFrom && m_listings != FolderListings::Held) return false;
+    return ListEntries(m_files, folder, m_names);
   }
 
   // Marks each row whose name (or new name) `table` finds in the listing.
@@ -484,10 +536,38 @@ class PlanBuilder {
   }
 
   // Whether another file has the new name of row `i`, from the listing
-  // where it can tell: a name it cannot spell is looked up by itself.
+  // where it can tell. An entry spelt exactly as the new name is another
+  // file: the rename meets a hard link to the file as an entry of its own.
+  // No entry that folds as the new name, or only the file's own, leaves the
+  // name free on any disk: where case is kept there is no such entry, and
+  // where it is ignored the name leads to the file itself. Anything else,
+  // and a row the listing does not show or a name it cannot spell, is
+  // settled by identity, as in a folder not listed.
   bool TakenInListing(std::size_t i) {
-    if (!platform::IsWellFormed(NewName(i))) return Taken(i);
-    return Marked(i, kNewNameListed);
+    if (!Marked(i, kNameListed) || !platform::IsWellFormed(NewName(i))) return Taken(i);
+    if (Marked(i, kNewNameListed)) return true;
+    const FoldedListing& folded = Folded();
+    const std::size_t entry = folded.first.Find(FoldCase(NewName(i), m_foldScratch));
+    if (entry == folded.first.kNone) return false;
+    if (!folded.shared[entry] && m_names.At(entry) == Name(i)) return false;
+    return Taken(i);
+  }
+
+  // The listing's names, folded, made when first needed.
+  const FoldedListing& Folded() {
+    if (m_folded) return *m_folded;
+    m_foldedNames.Clear();
+    for (std::size_t n = 0; n < m_names.Count(); ++n) {
+      m_foldedNames.Add(FoldCase(m_names.At(n), m_foldScratch));
+    }
+    m_folded.emplace(
+        FoldedListing{PositionTable<EntryAt>(m_foldedNames.Count(), EntryAt{&m_foldedNames}),
+                      std::vector<bool>(m_foldedNames.Count(), false)});
+    for (std::size_t n = 0; n < m_foldedNames.Count(); ++n) {
+      const std::size_t first = m_folded->first.Add(n);
+      if (first != n) m_folded->shared[first] = true;
+    }
+    return *m_folded;
   }
 
   // Whether the entry at `path` is there, as the rename would find it: a
@@ -523,6 +603,7 @@ class PlanBuilder {
   platform::FileSystem& m_files;
   platform::Renamer& m_renamer;
   ClashRule m_clashes;
+  FolderListings m_listings;
   Ticker m_ticker;
   RenamePlan m_plan;
   std::vector<Group> m_groups;
@@ -530,15 +611,19 @@ class PlanBuilder {
   std::vector<std::size_t> m_starts;
   std::unique_ptr<std::size_t[]> m_members;
   std::vector<std::uint8_t> m_marks;
-  // The listing of the folder being checked.
+  // The listing of the folder being checked, and its names folded.
   PackedStrings m_names;
+  PackedStrings m_foldedNames;
+  std::optional<FoldedListing> m_folded;
+  std::string m_foldScratch;
   std::string m_scratch;
 };
 
 RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
                        const std::string& newExtension, const PlanProgress& progress,
-                       ClashRule clashes) {
-  return PlanBuilder(files, renamer, std::move(paths), progress, clashes).Build(newExtension);
+                       ClashRule clashes, FolderListings listings) {
+  return PlanBuilder(files, renamer, std::move(paths), progress, clashes, listings)
+      .Build(newExtension);
 }
 
 }  // namespace tessaline::rename

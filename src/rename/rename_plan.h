@@ -105,6 +105,17 @@ enum class ClashRule : std::uint8_t {
   FirstInListOrder,
 };
 
+// What a listing of a row's folder costs the plan.
+enum class FolderListings : std::uint8_t {
+  // Read from the disk: one listing is cheaper than a look at each name for
+  // many names in a folder, not for a few.
+  Read,
+  // Held by the file system (FileSystem::HoldFolders) since a walk read
+  // them: a listing costs nothing, however few names a folder receives. A
+  // folder no walk has read is read once.
+  Held,
+};
+
 // The whole run worked out before any file is touched: every file that is
 // missing, whose new name is too long or already taken on disk is refused,
 // rows that clash are settled by `clashes`, and the rest go ahead. The rows
@@ -112,12 +123,16 @@ enum class ClashRule : std::uint8_t {
 // which file a path leads to.
 //
 // Whether a file is there and whether a new name is taken is learnt from one
-// listing of each folder that receives many new names, and from one look per
-// name elsewhere; the rename itself never replaces a file, so anything the
-// listing cannot show (a name it cannot spell) is still caught when the file
+// listing of each folder, where `listings` makes that cheaper than a look at
+// each name, and from one look per name elsewhere. A listing settles a name only where
+// letter case cannot change the answer; where it can, and for names the
+// listing cannot spell, a look at the name settles it by identity. The
+// rename itself never replaces a file, so anything the plan cannot tell
+// (a disk that folds more than letter case) is still caught when the file
 // is renamed.
 RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
                        const std::string& newExtension, const PlanProgress& progress = {},
-                       ClashRule clashes = ClashRule::RefuseAll);
+                       ClashRule clashes = ClashRule::RefuseAll,
+                       FolderListings listings = FolderListings::Read);
 
 }  // namespace tessaline::rename

@@ -366,7 +366,13 @@ class TestBatchRun : public QObject {
     QCOMPARE(summary.renamed, std::size_t{3});
     QCOMPARE(summary.unchanged, std::size_t{2});
     QCOMPARE(summary.failed, std::size_t{1});
-    for (const auto& call : fake.files.calls) QVERIFY(call.first != FakeFileSystem::Op::Rename);
+    // The check reads the names from the listings the walk holds: on a
+    // share, a look at each file would cost a round trip.
+    for (const auto& call : fake.files.calls) {
+      QVERIFY(call.first != FakeFileSystem::Op::Rename);
+      QVERIFY(call.first != FakeFileSystem::Op::IsExistingFile);
+      QVERIFY(call.first != FakeFileSystem::Op::Identify);
+    }
   }
 };
 

@@ -292,7 +292,8 @@ class TestRenamePlan : public QObject {
   }
 
   // On the real disk: the same file spelt three ways is one file, and a
-  // separate a.txt beside a.TXT is taken whatever the folder's size.
+  // separate a.txt beside a.TXT is taken whatever the folder's size, and
+  // whether its listing is held.
   void theRealDiskDecidesByIdentity() {
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
@@ -307,20 +308,29 @@ class TestRenamePlan : public QObject {
     touch("b.txt");
     QVERIFY(QDir::setCurrent(temp.path()));
     platform::posix::PosixFileSystem files;
-    for (const int fillers : {0, 40}) {
+    for (const int fillers : {0, 40, -1}) {
+      // The last round as the batch reads the folder: held, from a walk.
+      const auto listings =
+          fillers < 0 ? rename::FolderListings::Held : rename::FolderListings::Read;
+      if (fillers < 0) {
+        files.HoldFolders(true);
+        files.ListEntryNames("d", [](const std::string&) {});
+      }
       Paths listed{"d/a.txt", "./d/a.txt", root + "/d/a.txt", "d/b.TXT"};
       for (int i = 0; i < fillers; ++i) {
         touch("f" + std::to_string(i) + ".log");
         listed.push_back(root + "/d/f" + std::to_string(i) + ".log");
       }
-      const rename::RenamePlan plan = rename::PlanRenames(files, files, Packed(listed), "txt");
+      const rename::RenamePlan plan = rename::PlanRenames(files, files, Packed(listed), "txt", {},
+                                                          rename::ClashRule::RefuseAll, listings);
       QCOMPARE(plan[0].status, RowStatus::Unchanged);
       QCOMPARE(plan[1].status, RowStatus::Unchanged);
       QCOMPARE(plan[2].status, RowStatus::Unchanged);
       QCOMPARE(plan[3].status, RowStatus::TargetExists);
       for (int i = 0; i < fillers; ++i) QCOMPARE(plan[4 + i].status, RowStatus::Rename);
 
-      const rename::RenamePlan renaming = rename::PlanRenames(files, files, Packed(listed), "csv");
+      const rename::RenamePlan renaming = rename::PlanRenames(
+          files, files, Packed(listed), "csv", {}, rename::ClashRule::RefuseAll, listings);
       QCOMPARE(renaming[0].status, RowStatus::ListedTwice);
       QCOMPARE(renaming[1].status, RowStatus::ListedTwice);
       QCOMPARE(renaming[2].status, RowStatus::ListedTwice);
@@ -395,6 +405,102 @@ class TestRenamePlan : public QObject {
       QCOMPARE(std::string(plan[i].path), listed[i]);
       QCOMPARE(plan[i].status, taken ? RowStatus::TargetExists : RowStatus::Rename);
       QCOMPARE(plan[i].reason, taken ? rename::kTargetExists : std::string_view());
+    }
+  }
+
+  // A folder's listing and a look at each name decide alike, on a disk that
+  // keeps letter case and on one that ignores it: a few rows or forty, the
+  // listing held or not.
+  void theListingDecidesAsTheLooksDo_data() {
+    QTest::addColumn<bool>("caseBlind");
+    QTest::addColumn<Paths>("onDisk");
+    QTest::addColumn<Paths>("listed");
+    QTest::addColumn<std::string>("newExtension");
+    QTest::addColumn<std::vector<RowStatus>>("expected");
+    using S = std::vector<RowStatus>;
+    // A and a with a diaeresis.
+    const std::string upperA = "/d/\xc3\x84";
+    const std::string lowerA = "/d/\xc3\xa4";
+
+    QTest::newRow("case-keeping/a.TXT beside a.txt")
+        << false << Paths{"/d/a.TXT", "/d/a.txt"} << Paths{"/d/a.TXT"} << std::string("txt")
+        << S{RowStatus::TargetExists};
+    QTest::newRow("case-keeping/case only") << false << Paths{"/d/a.TXT"} << Paths{"/d/a.TXT"}
+                                            << std::string("txt") << S{RowStatus::Rename};
+    QTest::newRow("case-keeping/another file spelt otherwise")
+        << false << Paths{"/d/a.txt", "/d/A.CSV"} << Paths{"/d/a.txt"} << std::string("csv")
+        << S{RowStatus::Rename};
+    QTest::newRow("case-keeping/two entries fold as the new name")
+        << false << Paths{"/d/a.TXT", "/d/a.Txt"} << Paths{"/d/a.TXT"} << std::string("txt")
+        << S{RowStatus::Rename};
+    QTest::newRow("case-keeping/beyond ASCII")
+        << false << Paths{upperA + ".txt", lowerA + ".csv"} << Paths{upperA + ".txt"}
+        << std::string("csv") << S{RowStatus::Rename};
+    QTest::newRow("case-blind/case only") << true << Paths{"/d/photo.JPG"} << Paths{"/d/photo.JPG"}
+                                          << std::string("jpg") << S{RowStatus::Rename};
+    QTest::newRow("case-blind/another file spelt otherwise")
+        << true << Paths{"/d/other.TXT", "/d/OTHER.JPG"} << Paths{"/d/other.TXT"}
+        << std::string("jpg") << S{RowStatus::TargetExists};
+    QTest::newRow("case-blind/listed by another spelling")
+        << true << Paths{"/d/Photo.TXT"} << Paths{"/d/photo.TXT"} << std::string("txt")
+        << S{RowStatus::Rename};
+    QTest::newRow("case-blind/listed by another spelling, name taken")
+        << true << Paths{"/d/Photo.TXT", "/d/PHOTO.CSV"} << Paths{"/d/photo.TXT"}
+        << std::string("csv") << S{RowStatus::TargetExists};
+  }
+
+  void theListingDecidesAsTheLooksDo() {
+    QFETCH(bool, caseBlind);
+    QFETCH(Paths, onDisk);
+    QFETCH(Paths, listed);
+    QFETCH(std::string, newExtension);
+    QFETCH(std::vector<RowStatus>, expected);
+    for (const std::size_t rows : {listed.size(), std::size_t{40}}) {
+      for (const bool held : {false, true}) {
+        fakes::FakeFileSystem files;
+        files.caseInsensitive = caseBlind;
+        for (const std::string& path : onDisk) files.AddFile(path);
+        Paths all = listed;
+        for (std::size_t i = 0; all.size() < rows; ++i) {
+          all.push_back("/d/f" + std::to_string(i) + ".dat");
+          files.AddFile(all.back());
+        }
+        const rename::RenamePlan plan = rename::PlanRenames(
+            files, files, Packed(all), newExtension, {}, rename::ClashRule::RefuseAll,
+            held ? rename::FolderListings::Held : rename::FolderListings::Read);
+        std::vector<RowStatus> statuses;
+        for (std::size_t i = 0; i < plan.size(); ++i) statuses.push_back(plan[i].status);
+        std::vector<RowStatus> wanted = expected;
+        wanted.resize(rows, RowStatus::Rename);
+        if (statuses != wanted) {
+          QFAIL(
+              qPrintable(QStringLiteral("%1 rows, %2").arg(rows).arg(held ? "held" : "not held")));
+        }
+      }
+    }
+  }
+
+  // Where the walk holds a folder's listing, the plan reads its names from
+  // that alone, however few: a dry run on a share costs no round trip per
+  // file. A change of letter case needs no look either.
+  void aHeldListingSparesTheLooks() {
+    fakes::FakeFileSystem files;
+    files.caseInsensitive = true;
+    files.AddFile("/d/a.txt");
+    files.AddFile("/d/b.JPG");
+    files.AddFile("/d/k.CSV");
+    files.AddFile("/e/x.txt");
+    const rename::RenamePlan plan = rename::PlanRenames(
+        files, files, Packed({"/d/a.txt", "/d/b.JPG", "/d/c.txt", "/d/k.CSV", "/e/x.txt"}), "csv",
+        {}, rename::ClashRule::RefuseAll, rename::FolderListings::Held);
+    QCOMPARE(plan[0].status, RowStatus::Rename);
+    QCOMPARE(plan[1].status, RowStatus::Rename);
+    QCOMPARE(plan[2].status, RowStatus::Missing);
+    QCOMPARE(plan[3].status, RowStatus::Rename);
+    QCOMPARE(plan[4].status, RowStatus::Rename);
+    for (const auto& call : files.calls) {
+      QVERIFY(call.first != fakes::FakeFileSystem::Op::IsExistingFile);
+      QVERIFY(call.first != fakes::FakeFileSystem::Op::Identify || call.second == "/d/c.txt");
     }
   }
 
