@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "support/process_settings.h"
 #include "support/test_files.h"
 
 using tessaline::testsupport::PathBytes;
@@ -101,6 +102,7 @@ class TestProgramOptions : public QObject {
 
   std::unique_ptr<QTemporaryDir> m_data;
   std::unique_ptr<QTemporaryDir> m_state;
+  std::unique_ptr<tessaline::testsupport::EnvironmentSetting> m_stateHome;
 
   std::string Top() const { return PathBytes(m_data->path()); }
 
@@ -123,11 +125,15 @@ class TestProgramOptions : public QObject {
     // the files it renames.
     m_state = std::make_unique<QTemporaryDir>();
     QVERIFY(m_state->isValid());
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
+    m_stateHome = std::make_unique<tessaline::testsupport::EnvironmentSetting>(
+        "XDG_STATE_HOME", QFile::encodeName(m_state->path()));
   }
 
   // Some names here are not UTF-8, which QDir cannot remove.
-  void cleanup() { std::filesystem::remove_all(Top()); }
+  void cleanup() {
+    m_stateHome.reset();
+    std::filesystem::remove_all(Top());
+  }
 
   void optionsGiveTheirExitCodeAndFirstLine_data() {
     QTest::addColumn<Strings>("arguments");

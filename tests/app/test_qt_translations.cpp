@@ -15,6 +15,9 @@ using namespace tessaline;
 class TestQtTranslations : public QObject {
   Q_OBJECT
 
+  // The default locale the process started with, given back after each test.
+  QLocale m_defaultLocale;
+
  private slots:
   void initTestCase() {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -27,7 +30,7 @@ class TestQtTranslations : public QObject {
       QCoreApplication::removeTranslator(translator);
       delete translator;
     }
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(m_defaultLocale);
   }
 
   void qtButtonsFollowTheLanguage_data() {

@@ -1,14 +1,18 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "app/user_samples.h"
+#include "support/process_settings.h"
 #include "support/test_files.h"
 
 using namespace tessaline;
 using testsupport::PathBytes;
 using testsupport::ReadAll;
 using testsupport::WriteFile;
+
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 // Which Samples folder a copy of the program uses, and the user's own copy
 // that an installed one makes. Whether the program folder may be written to
@@ -79,30 +83,23 @@ class TestUserSamples : public QObject {
   }
 
   void dataHome_data() {
-    QTest::addColumn<QByteArray>("xdgDataHome");  // "<unset>": not set at all
+    QTest::addColumn<std::optional<QByteArray>>("xdgDataHome");  // nullopt: not set at all
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("xdg/absolute") << QByteArray("/srv/data") << QByteArray("/srv/data");
+    QTest::newRow("xdg/absolute") << std::optional(QByteArray("/srv/data"))
+                                  << QByteArray("/srv/data");
     QTest::newRow("xdg/relative-ignored")
-        << QByteArray("data") << QByteArray("/home/u/.local/share");
-    QTest::newRow("xdg/empty-ignored") << QByteArray("") << QByteArray("/home/u/.local/share");
-    QTest::newRow("xdg/unset") << QByteArray("<unset>") << QByteArray("/home/u/.local/share");
+        << std::optional(QByteArray("data")) << QByteArray("/home/u/.local/share");
+    QTest::newRow("xdg/empty-ignored")
+        << std::optional(QByteArray("")) << QByteArray("/home/u/.local/share");
+    QTest::newRow("xdg/unset") << std::optional<QByteArray>() << QByteArray("/home/u/.local/share");
   }
 
   void dataHome() {
-    QFETCH(QByteArray, xdgDataHome);
+    QFETCH(std::optional<QByteArray>, xdgDataHome);
     QFETCH(QByteArray, expected);
-    const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
-    qputenv("HOME", "/home/u");
-    if (xdgDataHome == "<unset>") {
-      qunsetenv("XDG_DATA_HOME");
-    } else {
-      qputenv("XDG_DATA_HOME", xdgDataHome);
-    }
-    const std::string found = app::UserDataHome();
-    qputenv("HOME", savedHome);
-    qputenv("XDG_DATA_HOME", savedData);
-    QCOMPARE(found, expected.toStdString());
+    const testsupport::EnvironmentSetting home("HOME", QByteArray("/home/u"));
+    const testsupport::EnvironmentSetting dataHome("XDG_DATA_HOME", xdgDataHome);
+    QCOMPARE(app::UserDataHome(), expected.toStdString());
   }
 };
 

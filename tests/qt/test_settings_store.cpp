@@ -12,6 +12,7 @@
 
 #include "platform/failure.h"
 #include "platform/qt/qt_settings_store.h"
+#include "support/process_settings.h"
 #include "support/test_files.h"
 
 using namespace tessaline;
@@ -55,26 +56,6 @@ class TinyFileSystem {
  private:
   QByteArray m_mountPoint;
   bool m_mounted = false;
-};
-
-// Points TMPDIR elsewhere for as long as it lives.
-class TemporaryFolderSetting {
- public:
-  explicit TemporaryFolderSetting(const QString& folder) : m_before(qgetenv("TMPDIR")) {
-    qputenv("TMPDIR", QFile::encodeName(folder));
-  }
-  ~TemporaryFolderSetting() {
-    if (m_before.isNull()) {
-      qunsetenv("TMPDIR");
-    } else {
-      qputenv("TMPDIR", m_before);
-    }
-  }
-  TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
-  TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
-
- private:
-  QByteArray m_before;
 };
 
 // Writes into the file until the file system has no room left.
@@ -314,7 +295,7 @@ class TestSettingsStore : public QObject {
       QVERIFY(FillUp(temporaryPath + QStringLiteral("/filler")));
     }
     {
-      TemporaryFolderSetting setting(temporaryPath);
+      const testsupport::EnvironmentSetting setting("TMPDIR", QFile::encodeName(temporaryPath));
       QtSettingsStore store(File(dir), Section());
       store.Write("New Extension", "csv");
       store.Write("LastFolder", "/home/ana");
