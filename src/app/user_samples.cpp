@@ -1,11 +1,11 @@
 #include "app/user_samples.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "platform/posix/base_folders.h"
 #include "samples/sample_files.h"
 
 namespace tessaline::app {
@@ -38,18 +38,13 @@ bool CopySamples(const fs::path& shipped, const fs::path& own) {
 std::string SamplesFolderFor(const std::string& programFolder, bool programFolderWritable,
                              const std::string& dataHome) {
   const std::string shipped = programFolder + std::string(samples::kSamplesFolder);
-  if (programFolderWritable) return shipped;
+  if (programFolderWritable || dataHome.empty()) return shipped;
   const std::string own = dataHome + "/tessaline-works" + std::string(samples::kSamplesFolder);
   std::error_code error;
   if (fs::exists(own, error) || CopySamples(shipped, own)) return own;
   return shipped;
 }
 
-std::string UserDataHome() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && dataHome[0] == '/') return dataHome;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.local/share";
-}
+std::string UserDataHome() { return platform::posix::BaseFolder("XDG_DATA_HOME", "/.local/share"); }
 
 }  // namespace tessaline::app

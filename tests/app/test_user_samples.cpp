@@ -101,6 +101,23 @@ class TestUserSamples : public QObject {
     const testsupport::EnvironmentSetting dataHome("XDG_DATA_HOME", xdgDataHome);
     QCOMPARE(app::UserDataHome(), expected.toStdString());
   }
+
+  // Without a home to keep a copy in, the shipped samples are used and no
+  // copy is made anywhere else.
+  void noHomeMeansTheShippedSamples() {
+    const testsupport::EnvironmentSetting home("HOME", std::nullopt);
+    const testsupport::EnvironmentSetting dataHome("XDG_DATA_HOME", std::nullopt);
+    QCOMPARE(app::UserDataHome(), std::string());
+
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString program = temp.filePath(QStringLiteral("program"));
+    QVERIFY(WriteFile(program + QStringLiteral("/Samples/a.txt"), "shipped"));
+    QCOMPARE(app::SamplesFolderFor(PathBytes(program), false, std::string()),
+             PathBytes(program + QStringLiteral("/Samples")));
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("program")});
+  }
 };
 
 QTEST_GUILESS_MAIN(TestUserSamples)

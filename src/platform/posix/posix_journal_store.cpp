@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 
 #include "platform/failure.h"
+#include "platform/posix/base_folders.h"
 #include "platform/posix/directory_stream.h"
 #include "platform/posix/posix_failure.h"
 
@@ -139,11 +139,8 @@ std::chrono::steady_clock::time_point CoarseNow() {
 }
 
 std::string DefaultJournalFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return std::string(state) + kFolderName;
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/state" + kFolderName;
-  return {};
+  const std::string state = BaseFolder("XDG_STATE_HOME", "/.local/state");
+  return state.empty() ? state : state + kFolderName;
 }
 
 UniqueFd PosixJournalStore::OpenFolder(bool make) const {
