@@ -7,7 +7,6 @@
 #include <QCommandLineParser>
 #include <QUrl>
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "console/undo_command.h"
 #include "console/written_output.h"
 #include "journal/journaling_file_system.h"
+#include "platform/case_fold.h"
 #include "platform/narrow_code.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
@@ -78,15 +78,6 @@ std::string ToBytes(const QString& text) {
     i += length - 1;
   }
   return bytes;
-}
-
-bool StartsWithFileScheme(const std::string& argument) {
-  constexpr std::size_t length = sizeof(kFileScheme) - 1;
-  if (argument.size() < length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (std::tolower(static_cast<unsigned char>(argument[i])) != kFileScheme[i]) return false;
-  }
-  return true;
 }
 
 // The path of a relative argument as the file manager would have dropped it:
@@ -307,7 +298,8 @@ QStringList ArgumentTexts(const std::vector<std::string>& arguments) {
 
 // A path as given, or the path a file: URL names.
 std::string PathOfArgument(std::string argument) {
-  if (!StartsWithFileScheme(argument)) return argument;
+  // A URL's scheme is ASCII and ignores letter case.
+  if (!platform::StartsWithIgnoringAsciiCase(argument, kFileScheme)) return argument;
   const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(argument), QUrl::StrictMode);
   std::optional<std::string> local = platform::qt::LocalFilePath(url);
   if (!local) throw Complaint{console::Printable(argument) + ": not a file of this computer"};

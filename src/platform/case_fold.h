@@ -107,6 +107,26 @@ constexpr char32_t FoldedCase(char32_t code) {
   return static_cast<char32_t>(static_cast<std::int32_t>(code) + run->delta);
 }
 
+// A-Z lowered, every other byte as it is: what a file system that ignores
+// only ASCII letter case compares, whatever the process's locale says of
+// the bytes above 127.
+constexpr char AsciiLowered(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+inline std::string AsciiLowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = AsciiLowered(c);
+  return lowered;
+}
+
+constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return AsciiLowered(x) == AsciiLowered(y); });
+}
+
+constexpr bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && EqualIgnoringAsciiCase(text.substr(0, start.size()), start);
+}
+
 // Appends the folded code of each character of the UTF-8 `text`; an
 // ill-formed byte counts as "?", as NextNarrowCode reads it.
 inline void AppendCaseFolded(std::u32string& out, std::string_view text) {

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/path_parts.h"
 
 namespace tessaline::platform {
-
-// What separates the folders and the name of a path, everywhere in the logic.
-inline constexpr char kPathSeparator = '/';
 
 // Bits of the attribute word. The walk compares whole words for equality, so
 // the exact set of bits a path carries matters, not just single flags.

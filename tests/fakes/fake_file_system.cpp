@@ -1,9 +1,10 @@
 #include "fakes/fake_file_system.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/case_fold.h"
 #include "platform/narrow_code.h"
+#include "platform/path_parts.h"
 #include "platform/posix/wildcard_match.h"
 
 namespace tessaline::fakes {
@@ -13,12 +14,6 @@ using platform::Failure;
 namespace {
 
 Failure NotFound() { return Failure(platform::kErrPathNotFound, "No such file or directory"); }
-
-std::string Folded(const std::string& text) {
-  std::string folded = text;
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
 
 }  // namespace
 
@@ -39,7 +34,7 @@ std::string FakeFileSystem::Parent(const std::string& normalized) {
 }
 
 std::string FakeFileSystem::BaseName(const std::string& normalized) {
-  return normalized.substr(normalized.rfind('/') + 1);
+  return std::string(platform::NameOf(normalized));
 }
 
 std::optional<std::string> FakeFileSystem::FindChild(const std::string& folder,
@@ -47,7 +42,7 @@ std::optional<std::string> FakeFileSystem::FindChild(const std::string& folder,
   auto node = m_nodes.find(folder);
   if (node == m_nodes.end() || !node->second.folder) return std::nullopt;
   for (const std::string& child : node->second.children) {
-    if (child == name || (caseInsensitive && Folded(child) == Folded(name))) {
+    if (child == name || (caseInsensitive && platform::EqualIgnoringAsciiCase(child, name))) {
       return folder == "/" ? "/" + child : folder + "/" + child;
     }
   }

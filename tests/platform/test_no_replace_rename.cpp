@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 
+#include "platform/case_fold.h"
 #include "platform/failure.h"
+#include "platform/path_parts.h"
 #include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_file_system.h"
 #include "support/test_files.h"
@@ -44,7 +46,7 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
 
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     log.push_back("renameat2 " + from + " " + to);
-    if (to.size() - to.rfind('/') - 1 > nameMax) return ENAMETOOLONG;
+    if (platform::NameOf(to).size() > nameMax) return ENAMETOOLONG;
     if (auto failure = renameFailures.find(from + " " + to); failure != renameFailures.end()) {
       return failure->second;
     }
@@ -111,7 +113,7 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   std::string Fold(const std::string& path) const {
     std::string folded = path;
     if (caseInsensitive) {
-      for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      folded = platform::AsciiLowered(folded);
       // Two letters beyond ASCII, as a disk that folds Unicode case does.
       for (const auto& [upper, lower] :
            {std::pair<std::string, std::string>{"\xc3\x84", "\xc3\xa4"},

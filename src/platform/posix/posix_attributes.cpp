@@ -48,18 +48,6 @@ PathState ReadPathStateAt(int dirFd, const std::string& name) {
   return state;
 }
 
-std::string_view WithoutTrailingSeparators(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
-std::string_view LastName(std::string_view path) {
-  path = WithoutTrailingSeparators(path);
-  if (path == "/") return {};
-  const std::string_view::size_type slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 int AttributeWord(std::string_view name, const PathState& state) {
   int word = 0;
   const bool folder = state.hasTarget && S_ISDIR(state.target.mode);
@@ -69,7 +57,7 @@ int AttributeWord(std::string_view name, const PathState& state) {
     word |= kAttrArchive;
   }
   if (S_ISLNK(state.own.mode)) word |= kAttrAlias;
-  if (name.starts_with('.') && name != "." && name != "..") word |= kAttrHidden;
+  if (IsHiddenName(name)) word |= kAttrHidden;
   // A link's own permission bits mean nothing; what it leads to decides.
   const mode_t permissions = state.hasTarget ? state.target.mode : state.own.mode;
   if ((permissions & S_IWUSR) == 0) word |= kAttrReadOnly;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path_parts.h"
+
 namespace tessaline::platform::posix {
 
 // The facts about one file system entry that the attribute word and the
@@ -36,12 +38,6 @@ PathState ReadPathState(const std::string& path);
 // The same for `name` (no trailing separator) in the open folder `dirFd`, or
 // for a path when `dirFd` is AT_FDCWD.
 PathState ReadPathStateAt(int dirFd, const std::string& name);
-
-// The path without its trailing separators; "/" stays itself.
-std::string_view WithoutTrailingSeparators(std::string_view path);
-
-// The last name of the path, trailing separators ignored; empty for "/".
-std::string_view LastName(std::string_view path);
 
 // The attribute word of a path on this platform:
 //   directory 16  the path leads to a folder (links followed)

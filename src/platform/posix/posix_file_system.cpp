@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/path_parts.h"
 #include "platform/posix/held_folders.h"
 #include "platform/posix/posix_attributes.h"
 #include "platform/posix/posix_failure.h"
@@ -95,11 +96,10 @@ class PosixFolderProbe : public FolderProbe {
   // separator, a last name "." or "..", "/") or the parent cannot be opened.
   int Reach(const std::string& path, std::string& way) {
     const std::string_view own = WithoutTrailingSeparators(path);
-    const std::string_view::size_type slash = own.rfind('/');
-    if (slash == std::string_view::npos) return -1;
-    const std::string_view name = own.substr(slash + 1);
+    if (own.find(kPathSeparator) == std::string_view::npos) return -1;
+    const std::string_view name = NameOf(own);
     if (name.empty() || name == "." || name == "..") return -1;
-    const std::string_view parent = slash == 0 ? std::string_view("/") : own.substr(0, slash);
+    const std::string_view parent = FolderOf(own);
 
     way = name;
     if (m_check) {
