@@ -39,10 +39,6 @@ namespace {
 constexpr char kFileScheme[] = "file:";
 constexpr char kHelpHint[] = "Try 'tessaline-works --help' for more information.";
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // QCommandLineParser works on QString, and a name on Linux is bytes. Each
 // byte that is not part of well-formed UTF-8 travels as a lone low surrogate
 // (U+DC80 to U+DCFF), which no decoded text can hold, so that the way back
@@ -242,7 +238,7 @@ struct ProgramOptions {
                      "matches <ext> (with or without its dot; wildcards allowed; default *, every "
                      "file). Given more than once, a file matching any of them is taken. Files "
                      "named themselves are always taken."),
-      QStringLiteral("ext"), Text(batch::kEveryExtension)};
+      QStringLiteral("ext"), QString::fromUtf8(batch::kEveryExtension)};
   QCommandLineOption verbose{
       QStringLiteral("verbose"),
       QStringLiteral("With --to: name on standard error every file of the folders named that "
@@ -283,7 +279,7 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
 std::string HelpText(const QCommandLineParser& parser) {
   QString text = parser.helpText();
   // Without an application object the parser cannot know the program's name.
-  text.replace(QStringLiteral("<executable_name>"), Text(kProgramName));
+  text.replace(QStringLiteral("<executable_name>"), QString::fromUtf8(kProgramName));
   return text.toStdString();
 }
 
@@ -292,7 +288,7 @@ std::string VersionText() { return std::string(kProgramName) + ' ' + TESSALINE_V
 QStringList ArgumentTexts(const std::vector<std::string>& arguments) {
   QStringList texts;
   for (const std::string& argument : arguments) texts << FromBytes(argument);
-  if (texts.isEmpty()) texts << Text(kProgramName);
+  if (texts.isEmpty()) texts << QString::fromUtf8(kProgramName);
   return texts;
 }
 

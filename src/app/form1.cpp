@@ -226,8 +226,7 @@ void Form1::Form_Load() {
   platform::Steps steps(*m_errorReport, kFormLoadLocation);
 
   steps.Do(102, [&] { ApplyVisualTheme(*this); });
-  steps.Do(104,
-           [&] { setWindowTitle(QString::fromUtf8(kProductName.data(), kProductName.size())); });
+  steps.Do(104, [&] { setWindowTitle(QString::fromUtf8(kProductName)); });
   steps.Do(104, [&] { setWindowIcon(ApplicationIcon()); });
   steps.Do(104, [&] { services.applicationTitle = SetApplicationTitle(kProductName); });
 

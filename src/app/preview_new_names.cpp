@@ -14,10 +14,6 @@ namespace tessaline::app {
 
 namespace {
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Qt's palettes have no colour for bad news: a red that reads on the
 // palette's own background, dark on light ones and light on dark ones.
 QColor NegativeColour(const QPalette& palette) {
@@ -142,11 +138,11 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
       switch (index.column()) {
         case FileColumn:
-          return FromUtf8(row.path);
+          return QString::fromUtf8(row.path);
         case NewNameColumn:
-          return FromUtf8(row.target.substr(rename::NameStart(row.path)));
+          return QString::fromUtf8(row.target.substr(rename::NameStart(row.path)));
         case ProblemColumn:
-          return FromUtf8(rename::ProblemText(row.status));
+          return QString::fromUtf8(rename::ProblemText(row.status));
       }
       return {};
     case Qt::DecorationRole:

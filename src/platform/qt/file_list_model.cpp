@@ -90,8 +90,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-    const std::string_view text = m_rows.At(static_cast<std::size_t>(index.row()));
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(m_rows.At(static_cast<std::size_t>(index.row())));
   }
   return {};
 }

@@ -26,10 +26,6 @@ namespace {
 constexpr char kCannotBeRead[] = " cannot be read";
 constexpr char kCannotBeWritten[] = " cannot be written";
 
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 int NumberOf(int error) {
   return error == EACCES || error == EPERM ? kErrPermissionDenied : kErrOther;
 }
@@ -154,7 +150,7 @@ std::optional<std::string> QtSettingsStore::Read(std::string_view key) {
   // Says why a file that is there cannot be read; QSettings only says that.
   if (!FileBytes(m_filePath, kCannotBeRead)) return std::nullopt;
   QSettings settings(m_filePath, QSettings::IniFormat);
-  const QString fullKey = m_section + QLatin1Char('/') + ToQString(key);
+  const QString fullKey = m_section + QLatin1Char('/') + QString::fromUtf8(key);
   const bool present = settings.contains(fullKey);
   if (settings.status() == QSettings::AccessError) {
     throw SettingsFailure(kErrPermissionDenied, std::strerror(EACCES), m_filePath, kCannotBeRead);
@@ -180,7 +176,8 @@ void QtSettingsStore::Write(std::string_view key, std::string_view value) {
   TakeLock(lock, lockPath);
 
   const QByteArray current = CurrentContent();
-  Replace(IniTextWithValue(current, m_section, ToQString(key), ToQString(value)), current);
+  Replace(IniTextWithValue(current, m_section, QString::fromUtf8(key), QString::fromUtf8(value)),
+          current);
 }
 
 // Another copy of the program holds the lock only while it writes the file,
