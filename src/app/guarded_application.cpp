@@ -1,7 +1,6 @@
 #include "app/guarded_application.h"
 
 #include <cstdio>
-#include <exception>
 
 #include "platform/error_report.h"
 #include "platform/failure.h"
@@ -12,24 +11,6 @@
 #endif
 
 namespace tessaline::app {
-
-namespace {
-
-constexpr char kUnknownError[] = "Unknown error";
-
-std::string CurrentDescription() {
-  try {
-    throw;
-  } catch (const platform::Failure& failure) {
-    return failure.Description();
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return kUnknownError;
-  }
-}
-
-}  // namespace
 
 GuardedApplication::GuardedApplication(int& argc, char** argv)
     : QApplication(argc, argv), m_ownDialogs(std::make_unique<platform::qt::QtDialogs>()) {
@@ -51,7 +32,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    Report(CurrentDescription());
+    Report(platform::DescribeCurrentException());
     return false;
   }
 }

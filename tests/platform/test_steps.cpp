@@ -27,13 +27,16 @@ class TestSteps : public QObject {
     steps.Do(12, [&] { throw platform::Failure(platform::kErrPathNotFound, "Path not found"); });
     steps.Do(14, [&] { throw std::runtime_error("Overflow"); });
     steps.Do(16, [&] { ran.push_back(16); });
+    steps.Do(18, [&] { throw 18; });
 
     QCOMPARE(ran, (std::vector<int>{10, 16}));
-    QCOMPARE(dialogs.messages.size(), std::size_t{2});
+    QCOMPARE(dialogs.messages.size(), std::size_t{3});
     QCOMPARE(dialogs.messages[0].text,
              platform::ErrorReport::Text("Path not found", "in Here ", 12, "a@b.example"));
     QCOMPARE(dialogs.messages[1].text,
              platform::ErrorReport::Text("Overflow", "in Here ", 14, "a@b.example"));
+    QCOMPARE(dialogs.messages[2].text,
+             platform::ErrorReport::Text("Unknown error", "in Here ", 18, "a@b.example"));
     QCOMPARE(dialogs.messages[0].title, std::string("Application Error"));
     QVERIFY(dialogs.messages[0].icon == platform::MessageIcon::Exclamation);
     QVERIFY(dialogs.messages[0].buttons == platform::MessageButtons::Ok);
