@@ -22,6 +22,7 @@
 #include "journal/journaling_file_system.h"
 #include "platform/case_fold.h"
 #include "platform/narrow_code.h"
+#include "platform/path_parts.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 #include "platform/posix/process_memory.h"
@@ -76,30 +77,39 @@ std::string ToBytes(const QString& text) {
   return bytes;
 }
 
-// The path of a relative argument as the file manager would have dropped it:
-// from the root, without "." steps or doubled separators. ".." steps stay,
-// since a link makes them mean more than the text shows.
-std::string Absolute(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  std::error_code noFolder;
-  const std::filesystem::path here = std::filesystem::current_path(noFolder);
-  // With the working folder gone, the path cannot name anything; the drop
-  // leaves it out as it leaves out any path that is not there.
-  if (noFolder) return path;
-  const std::string whole = here.native() + '/' + path;
+// The working folder; empty when it is gone.
+std::string WorkingFolder() {
+  std::error_code gone;
+  const std::filesystem::path here = std::filesystem::current_path(gone);
+  return gone ? std::string() : here.native();
+}
+
+// The path from the root without "." steps or doubled separators. ".." steps
+// stay, since a link makes them mean more than the text shows.
+std::string WithoutDotSteps(std::string_view path) {
   std::string result;
   std::size_t pos = 0;
-  while (pos < whole.size()) {
-    std::size_t end = whole.find('/', pos);
-    if (end == std::string::npos) end = whole.size();
-    const std::string_view part(whole.data() + pos, end - pos);
+  while (pos < path.size()) {
+    std::size_t end = path.find(platform::kPathSeparator, pos);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(pos, end - pos);
     if (!part.empty() && part != ".") {
-      result += '/';
+      result += platform::kPathSeparator;
       result += part;
     }
     pos = end + 1;
   }
-  return result.empty() ? "/" : result;
+  return result.empty() ? std::string(1, platform::kPathSeparator) : result;
+}
+
+// The path of a relative argument as the file manager would have dropped it.
+std::string Absolute(const std::string& path) {
+  if (path.starts_with(platform::kPathSeparator)) return path;
+  const std::string here = WorkingFolder();
+  // With the working folder gone, the path cannot name anything; the drop
+  // leaves it out as it leaves out any path that is not there.
+  if (here.empty()) return path;
+  return WithoutDotSteps(here + platform::kPathSeparator + path);
 }
 
 // A command line that cannot be followed: thrown by a step of the reading,
@@ -107,13 +117,6 @@ std::string Absolute(const std::string& path) {
 struct Complaint {
   std::string text;
 };
-
-CommandLine UsageError(std::string text) {
-  CommandLine line;
-  line.action = CommandLine::Action::UsageError;
-  line.text = std::move(text);
-  return line;
-}
 
 CommandLine Printed(CommandLine::Action action, std::string text) {
   CommandLine line;
@@ -160,6 +163,11 @@ constexpr QtOption kQtOptions[] = {
 // is then never an option of Qt's.
 constexpr std::string_view kOwnValuedOptions[] = {"--to", "--filter"};
 
+bool IsOwnValuedOption(std::string_view argument) {
+  return std::find(std::begin(kOwnValuedOptions), std::end(kOwnValuedOptions), argument) !=
+         std::end(kOwnValuedOptions);
+}
+
 // Whether the argument is one of Qt's options, and whether its value is the
 // next word.
 std::optional<bool> QtOptionTakingNextWord(std::string_view argument) {
@@ -175,6 +183,24 @@ std::optional<bool> QtOptionTakingNextWord(std::string_view argument) {
   return std::nullopt;
 }
 
+// Who reads the argument at a position, and how many words from there on
+// are its: one, or two with the value that follows it.
+struct Reader {
+  bool qt = false;
+  std::size_t words = 1;
+};
+
+Reader ReaderOf(const std::vector<std::string>& arguments, std::size_t i) {
+  const std::string& argument = arguments[i];
+  const bool valueFollows = i + 1 < arguments.size();
+  if (IsOwnValuedOption(argument) && valueFollows) return {.qt = false, .words = 2};
+  const std::optional<bool> qtValueNext = QtOptionTakingNextWord(argument);
+  if (!qtValueNext) return {.qt = false, .words = 1};
+  if (!*qtValueNext) return {.qt = true, .words = 1};
+  if (!valueFollows) throw Complaint{"Missing value after '" + console::Printable(argument) + "'."};
+  return {.qt = true, .words = 2};
+}
+
 struct SplitArguments {
   std::vector<std::string> own;
   std::vector<std::string> qt;
@@ -188,33 +214,17 @@ SplitArguments SplitOffQtOptions(const std::vector<std::string>& arguments) {
   const std::string name = arguments.empty() ? std::string(kProgramName) : arguments.front();
   split.own.push_back(name);
   split.qt.push_back(name);
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--") {
-      split.own.insert(split.own.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
-                       arguments.end());
-      break;
-    }
-    const bool ownValueNext = std::find(std::begin(kOwnValuedOptions), std::end(kOwnValuedOptions),
-                                        argument) != std::end(kOwnValuedOptions);
-    if (ownValueNext && i + 1 < arguments.size()) {
-      split.own.push_back(argument);
-      split.own.push_back(arguments[++i]);
-      continue;
-    }
-    const std::optional<bool> qtValueNext = QtOptionTakingNextWord(argument);
-    if (!qtValueNext) {
-      split.own.push_back(argument);
-      continue;
-    }
-    split.qt.push_back(argument);
-    if (*qtValueNext) {
-      if (i + 1 == arguments.size()) {
-        throw Complaint{"Missing value after '" + console::Printable(argument) + "'."};
-      }
-      split.qt.push_back(arguments[++i]);
-    }
+  // Past the program's own name.
+  std::size_t i = std::min<std::size_t>(1, arguments.size());
+  while (i < arguments.size() && arguments[i] != "--") {
+    const Reader reader = ReaderOf(arguments, i);
+    std::vector<std::string>& words = reader.qt ? split.qt : split.own;
+    words.insert(words.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                 arguments.begin() + static_cast<std::ptrdiff_t>(i + reader.words));
+    i += reader.words;
   }
+  split.own.insert(split.own.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                   arguments.end());
   return split;
 }
 
@@ -347,16 +357,22 @@ CommandLine WindowLine(const QCommandLineParser& parser, const ProgramOptions& o
   return line;
 }
 
+// The value of --to, as a name's last part can hold it.
+std::string NewExtension(const QString& value) {
+  std::string extension = ToBytes(value);
+  // An empty extension would leave every name ending in a bare dot.
+  if (extension.empty()) throw Complaint{"--to needs an extension"};
+  if (extension.find(platform::kPathSeparator) != std::string::npos) {
+    throw Complaint{"the new extension may not contain \"/\""};
+  }
+  return extension;
+}
+
 CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& options,
                       std::vector<std::string> paths) {
   CommandLine line;
   line.action = CommandLine::Action::Batch;
-  line.batch.newExtension = ToBytes(parser.value(options.to));
-  // An empty extension would leave every name ending in a bare dot.
-  if (line.batch.newExtension.empty()) throw Complaint{"--to needs an extension"};
-  if (line.batch.newExtension.find('/') != std::string::npos) {
-    throw Complaint{"the new extension may not contain \"/\""};
-  }
+  line.batch.newExtension = NewExtension(parser.value(options.to));
   if (paths.empty()) throw Complaint{"--to needs at least one file or folder"};
   line.batch.dryRun = parser.isSet(options.dryRun);
   line.batch.verbose = parser.isSet(options.verbose);
@@ -393,7 +409,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   try {
     return FollowCommandLine(arguments);
   } catch (const Complaint& complaint) {
-    return UsageError(complaint.text);
+    return Printed(CommandLine::Action::UsageError, complaint.text);
   }
 }
 
@@ -405,34 +421,49 @@ int UndoOnConsole() {
   return console::UndoLastRunOnConsole(store, files, std::cout, std::cerr);
 }
 
+// A line of the program's own on standard error, named as the terminal's
+// programs name theirs.
+void PrintOnStandardError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), message.c_str());
+}
+
 int RunBatch(const batch::BatchRequest& request) {
   platform::posix::KeepFreedMemory();
   // Every rename of a batch run goes through this one file system, and so
   // into the run's journal, which --undo and the window's undo read.
   platform::posix::PosixFileSystem disk;
   platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
-  journal::JournalingFileSystem files(
-      disk, store,
-      [](const std::string& message) {
-        std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), message.c_str());
-      },
-      platform::posix::CoarseNow);
+  journal::JournalingFileSystem files(disk, store, PrintOnStandardError,
+                                      platform::posix::CoarseNow);
   console::ConsoleStreams streams;
   streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
   // The paths stay as given, for the lines the run prints; the journal
   // needs them from the root, since --undo may start in another folder.
-  std::error_code noFolder;
-  const std::filesystem::path here = std::filesystem::current_path(noFolder);
-  return console::RunBatchCommand(request, disk, files, store, streams, &files,
-                                  noFolder ? std::string() : here.native());
+  return console::RunBatchCommand(request, disk, files, store, streams, &files, WorkingFolder());
+}
+
+// The words as a C program's argv, ended by a null pointer; they must live
+// as long as whoever reads them.
+std::vector<char*> ArgumentVector(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// What the window does with its start-up paths once it is up: adds them as
+// one drop, then asks about undoing the last run where that was asked for.
+void TakeStartUpPaths(Form1& form, const std::vector<std::string>& paths, bool askUndo,
+                      const RunHooks& hooks) {
+  if (!paths.empty()) scan::DropOnList(form.Services(), paths);
+  if (askUndo) form.UndoLastRun();
+  if (hooks.started) hooks.started(form);
 }
 
 int RunWindow(std::vector<std::string> qtArguments, std::vector<std::string> paths, bool askUndo,
               const RunHooks& hooks) {
   // QApplication reads Qt's options from these and keeps them for its life.
-  std::vector<char*> qtArgv;
-  for (std::string& argument : qtArguments) qtArgv.push_back(argument.data());
-  qtArgv.push_back(nullptr);
+  std::vector<char*> qtArgv = ArgumentVector(qtArguments);
   int qtArgc = static_cast<int>(qtArguments.size());
   // A test brings its own application object; the program makes it here.
   std::unique_ptr<QApplication> ownApplication;
@@ -450,9 +481,7 @@ int RunWindow(std::vector<std::string> qtArguments, std::vector<std::string> pat
   QMetaObject::invokeMethod(
       &form,
       [&form, paths = std::move(paths), askUndo, &hooks] {
-        if (!paths.empty()) scan::DropOnList(form.Services(), paths);
-        if (askUndo) form.UndoLastRun();
-        if (hooks.started) hooks.started(form);
+        TakeStartUpPaths(form, paths, askUndo, hooks);
       },
       Qt::QueuedConnection);
   return QApplication::exec();
@@ -480,8 +509,7 @@ int RunOnConsole(const CommandLine& line) {
       std::fputs(line.text.c_str(), stdout);
       return console::kExitAllDone;
     case CommandLine::Action::UsageError:
-      std::fprintf(stderr, "%s: %s\n%s\n", std::string(kProgramName).c_str(), line.text.c_str(),
-                   kHelpHint);
+      PrintOnStandardError(line.text + '\n' + kHelpHint);
       return kExitUsage;
     case CommandLine::Action::Undo:
       return UndoOnConsole();
