@@ -11,7 +11,6 @@
 namespace tessaline::app {
 
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitUndoFailed = 1;
 inline constexpr std::string_view kProgramName = "tessaline-works";
 
 // What the command line asks for.

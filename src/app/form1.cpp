@@ -206,13 +206,13 @@ void Form1::WireListEvents() {
 void Form1::WireUndo() {
   m_undoLastRun =
       std::make_unique<rename::UndoLastRun>(*m_services, *m_options.renamer, *m_options.journal);
-  m_undoLastRunAction = new QAction(QString::fromUtf8(kUndoLastRunCaption), this);
-  m_undoLastRunAction->setShortcut(QKeySequence::Undo);
+  auto* undoAction = new QAction(QString::fromUtf8(kUndoLastRunCaption), this);
+  undoAction->setShortcut(QKeySequence::Undo);
   // The text box keeps Ctrl+Z for its own typing: it claims the key before
   // a shortcut of the window sees it.
-  m_undoLastRunAction->setShortcutContext(Qt::WindowShortcut);
-  connect(m_undoLastRunAction, &QAction::triggered, this, &Form1::UndoLastRun);
-  m_listView1->addAction(m_undoLastRunAction);
+  undoAction->setShortcutContext(Qt::WindowShortcut);
+  connect(undoAction, &QAction::triggered, this, &Form1::UndoLastRun);
+  m_listView1->addAction(undoAction);
   m_previewAction = new QAction(QString::fromUtf8(kPreviewCaption), this);
   m_previewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   m_previewAction->setShortcutContext(Qt::WidgetShortcut);

@@ -82,7 +82,6 @@ class Form1 : public QWidget {
   // Ctrl+Z and "Undo Last Run…" in the list's menu. Does nothing during a run
   // or while the window is busy.
   void UndoLastRun();
-  QAction* UndoLastRunAction() const { return m_undoLastRunAction; }
   // Ctrl+P on the list and "Preview New Names…" in its menu. Does nothing
   // during a run or while the window is busy.
   void PreviewNewNames();
@@ -107,7 +106,6 @@ class Form1 : public QWidget {
   std::unique_ptr<platform::ErrorReport> m_errorReport;
   std::unique_ptr<journal::JournalingFileSystem> m_journaling;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;
-  QAction* m_undoLastRunAction = nullptr;
   QAction* m_previewAction = nullptr;
   std::unique_ptr<platform::qt::WindowPointerControl> m_pointer;
   std::unique_ptr<platform::Services> m_services;

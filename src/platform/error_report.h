@@ -38,8 +38,6 @@ class ErrorReport {
                           MessageIcon::Exclamation);
   }
 
-  const std::string& SupportAddress() const { return m_supportAddress; }
-
  private:
   Dialogs& m_dialogs;
   std::string m_supportAddress;

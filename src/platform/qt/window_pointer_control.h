@@ -25,7 +25,6 @@ class WindowPointerControl : public WindowPointer {
     m_custom = cursor;
     m_applied = false;
   }
-  bool HasCustomPicture() const { return m_custom.shape() == Qt::BitmapCursor; }
 
   // `apply` receives the new value and the shape to show for it.
   void AddControl(std::function<void(int, const QCursor&)> apply);
