@@ -1,7 +1,10 @@
+// Letter case as names are compared and ordered. This program runs once
+// under "C" and once under "C.UTF-8": case must fold alike in both.
 #include <QTest>
 #include <string>
 
 #include "platform/case_fold.h"
+#include "support/process_settings.h"
 
 using namespace tessaline;
 
@@ -10,7 +13,54 @@ Q_DECLARE_METATYPE(std::string)
 class TestCaseFold : public QObject {
   Q_OBJECT
 
+  testsupport::EnvironmentLocale m_locale;
+
  private slots:
+  void runsInTheLocaleItWasStartedWith() { QVERIFY(m_locale.Taken()); }
+
+  // Qt's own simple case folding is the reference, over every code point.
+  void everyCodePointFoldsAsUnicodeSays() {
+    for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+      if (code >= 0xD800 && code <= 0xDFFF) continue;
+      if (platform::FoldedCase(code) != QChar::toCaseFolded(code)) {
+        QFAIL(qPrintable(
+            QStringLiteral("U+%1 folds to U+%2, Unicode says U+%3")
+                .arg(static_cast<uint>(code), 4, 16, QLatin1Char('0'))
+                .arg(static_cast<uint>(platform::FoldedCase(code)), 4, 16, QLatin1Char('0'))
+                .arg(static_cast<uint>(QChar::toCaseFolded(code)), 4, 16, QLatin1Char('0'))));
+      }
+    }
+  }
+
+  void foldedLetters_data() {
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<uint>("folded");
+    QTest::newRow("ascii/Z") << 0x5Au << 0x7Au;
+    QTest::newRow("ascii/digit-unchanged") << 0x37u << 0x37u;
+    QTest::newRow("latin-1/E-acute") << 0xC9u << 0xE9u;
+    QTest::newRow("latin-1/times-unchanged") << 0xD7u << 0xD7u;
+    QTest::newRow("latin-1/sharp-s-unchanged") << 0xDFu << 0xDFu;
+    QTest::newRow("latin-1/micro-to-mu") << 0xB5u << 0x3BCu;
+    QTest::newRow("latin-ext-a/L-stroke") << 0x141u << 0x142u;
+    QTest::newRow("latin-ext-a/dotted-I-unchanged") << 0x130u << 0x130u;
+    QTest::newRow("latin-ext-a/Y-diaeresis") << 0x178u << 0xFFu;
+    QTest::newRow("latin-ext-a/long-s") << 0x17Fu << 0x73u;
+    QTest::newRow("greek/Sigma") << 0x3A3u << 0x3C3u;
+    QTest::newRow("greek/final-sigma") << 0x3C2u << 0x3C3u;
+    QTest::newRow("greek/Omega-tonos") << 0x38Fu << 0x3CEu;
+    QTest::newRow("cyrillic/Zhe") << 0x416u << 0x436u;
+    QTest::newRow("cyrillic/Io") << 0x401u << 0x451u;
+    QTest::newRow("cyrillic/Yat") << 0x462u << 0x463u;
+    QTest::newRow("letterlike/Kelvin") << 0x212Au << 0x6Bu;
+    QTest::newRow("latin-ext-additional/capital-sharp-s") << 0x1E9Eu << 0xDFu;
+  }
+
+  void foldedLetters() {
+    QFETCH(uint, code);
+    QFETCH(uint, folded);
+    QCOMPARE(static_cast<uint>(platform::FoldedCase(code)), folded);
+  }
+
   void asciiCase_data() {
     QTest::addColumn<std::string>("a");
     QTest::addColumn<std::string>("b");

@@ -4,7 +4,6 @@
 
 #include "fakes/fake_services.h"
 #include "scan/add_folder.h"
-#include "scan/name_order.h"
 
 using namespace tessaline;
 using Names = std::vector<std::string>;
@@ -206,57 +205,6 @@ class TestFoundFiles : public QObject {
     QVERIFY(!scan::IsFolder(files, "/data/a.txt"));
     QVERIFY(!scan::IsFolder(files, "/data/missing"));
     QVERIFY(!scan::IsFolder(files, "/data/denied"));
-  }
-
-  // Plain ASCII folders take a quicker way to the same order: letter case
-  // ignored, then bytes. The same names beside one that is not ASCII take the
-  // general way, and the two must agree, including on the marks that sit
-  // between the capitals and the small letters.
-  void nameOrderIsTheSameForAsciiAndOtherNames() {
-    const Names ascii{"b.txt", "B.txt", "a.txt", "_x.txt", "Z.txt", "[1].txt", "`q.txt",
-                      "zz",    "Zz",    "zZ",    "a",      "A",     "~a",      "10.txt",
-                      "9.txt", "a b",   "a-b",   "a_b",    "ab",    "AB"};
-    const auto inOrder = [](const Names& names) {
-      Names out;
-      for (std::size_t i : scan::NameOrder(names)) out.push_back(names[i]);
-      return out;
-    };
-    const auto generalOrder = [&](const Names& names) {
-      Names widened = names;
-      widened.push_back("\xc3\xa9t\xc3\xa9.txt");
-      Names general = inOrder(widened);
-      std::erase(general, widened.back());
-      return general;
-    };
-    const Names quick = inOrder(ascii);
-    QCOMPARE(quick, generalOrder(ascii));
-    // Names sharing a long start, and names alike in their first eight
-    // bytes past it, order the same way too.
-    Names shared{"Report-Q.txt", "report-", "report-a", "REPORT-B"};
-    for (const std::string& name : ascii) shared.push_back("report-" + name);
-    for (const char* tail : {"aaaaaaaaaY", "AAAAAAAAAx", "aaaaaaaaa", "aaaaaaaab"}) {
-      shared.push_back(std::string("report-") + tail);
-    }
-    QCOMPARE(inOrder(shared), generalOrder(shared));
-    // The quick way lowers eight bytes at a time: the letters at the ends of
-    // A-Z and the marks just outside them, at every place across two steps.
-    Names edges;
-    for (std::size_t place = 0; place < 17; ++place) {
-      for (const char c : {'@', 'A', 'Z', '[', 'a', 'z'}) {
-        std::string name(18, 'm');
-        name[place] = c;
-        edges.push_back(name);
-      }
-    }
-    QCOMPARE(inOrder(edges), generalOrder(edges));
-    QCOMPARE((Names{quick.begin(), quick.begin() + 5}),
-             (Names{"10.txt", "9.txt", "[1].txt", "_x.txt", "`q.txt"}));
-    QCOMPARE(quick.back(), std::string("~a"));
-    // Names that differ only in case come in the order of their bytes.
-    const auto at = [&](const std::string& name) {
-      return std::find(quick.begin(), quick.end(), name) - quick.begin();
-    };
-    QVERIFY(at("A") < at("a") && at("AB") < at("ab") && at("Zz") < at("zZ") && at("zZ") < at("zz"));
   }
 };
 

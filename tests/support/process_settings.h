@@ -35,19 +35,24 @@ class EnvironmentSetting {
   std::optional<QByteArray> m_before;
 };
 
-// The locale the environment names (LC_ALL and the others), taken by the C
-// library for as long as this lives, as the window takes it; then the locale
-// the process had before.
+// The locale LC_ALL names, taken by the C library for as long as this lives,
+// as the window takes it; then the locale the process had before. For the
+// test programs that run once under each locale ctest gives them: the window
+// adopts the user's locale and the terminal keeps "C", and what they show
+// must not differ.
 class EnvironmentLocale {
  public:
   EnvironmentLocale() : m_before(std::setlocale(LC_ALL, nullptr)) {
-    m_taken = std::setlocale(LC_ALL, "") != nullptr;
+    const QByteArray wanted = qgetenv("LC_ALL");
+    m_taken = !wanted.isEmpty() && std::setlocale(LC_ALL, "") != nullptr &&
+              wanted == std::setlocale(LC_CTYPE, nullptr);
   }
   ~EnvironmentLocale() { std::setlocale(LC_ALL, m_before.c_str()); }
   EnvironmentLocale(const EnvironmentLocale&) = delete;
   EnvironmentLocale& operator=(const EnvironmentLocale&) = delete;
 
-  // Whether the C library knows the locale the environment names.
+  // Whether LC_ALL names a locale and the C library now works in it: a run
+  // in any other locale would prove nothing.
   bool Taken() const { return m_taken; }
 
  private:
