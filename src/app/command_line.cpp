@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/application.h"
 #include "app/guarded_application.h"
@@ -49,11 +50,10 @@ QString FromBytes(const std::string& bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const std::size_t start = pos;
-    const char32_t code = platform::NextNarrowCode(bytes, pos);
-    if (code == platform::kUnrepresentableCode && bytes[start] != '?') {
-      text += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[start])));
+    if (const std::optional<char32_t> code = platform::NextWellFormedCode(bytes, pos)) {
+      text += QString::fromUcs4(&*code, 1);
     } else {
-      text += QString::fromUcs4(&code, 1);
+      text += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[start])));
     }
   }
   return text;

@@ -1,5 +1,7 @@
 #include "console/shell_quote.h"
 
+#include <optional>
+
 #include "platform/narrow_code.h"
 
 namespace tessaline::console {
@@ -8,13 +10,12 @@ namespace {
 
 bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
-// The code of the character at `pos`, or nothing for a byte that starts no
-// well-formed character; `next` is where the following character begins.
+// Whether the character at `pos` is well-formed and no control character;
+// `next` is where the following character begins.
 bool PrintableAt(std::string_view name, std::size_t pos, std::size_t& next) {
   next = pos;
-  const char32_t code = platform::NextNarrowCode(name, next);
-  if (code == platform::kUnrepresentableCode && name[pos] != '?') return false;
-  return !IsControl(code);
+  const std::optional<char32_t> code = platform::NextWellFormedCode(name, next);
+  return code && !IsControl(*code);
 }
 
 void AppendEscapedByte(std::string& out, unsigned char byte) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,16 @@ inline char32_t NextNarrowCode(std::string_view text, std::size_t& pos) {
   return code;
 }
 
+// The code of the character that starts at `pos`, as NextNarrowCode reads
+// it, or nothing where the byte there starts no well-formed character (a
+// "?" itself is one); `pos` moves on as NextNarrowCode moves it.
+inline std::optional<char32_t> NextWellFormedCode(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  const char32_t code = NextNarrowCode(text, pos);
+  if (code == kUnrepresentableCode && text[start] != '?') return std::nullopt;
+  return code;
+}
+
 // How many bytes at the start of `text` are plain ASCII. Most names are
 // ASCII throughout, so the bytes are taken eight at a time.
 inline std::size_t AsciiStartLength(std::string_view text) {
@@ -81,8 +92,7 @@ inline std::size_t AsciiStartLength(std::string_view text) {
 inline bool IsWellFormed(std::string_view text) {
   std::size_t pos = AsciiStartLength(text);
   while (pos < text.size()) {
-    const std::size_t start = pos;
-    if (NextNarrowCode(text, pos) == kUnrepresentableCode && text[start] != '?') return false;
+    if (!NextWellFormedCode(text, pos)) return false;
   }
   return true;
 }

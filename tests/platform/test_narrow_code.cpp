@@ -1,4 +1,5 @@
 #include <QTest>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,19 @@ class TestNarrowCode : public QObject {
     std::size_t pos = 0;
     while (pos < bytes.size()) found.push_back(platform::NextNarrowCode(bytes, pos));
     QCOMPARE(found, codes);
+  }
+
+  // A "?" is a well-formed character; a byte that starts none is nothing,
+  // and the reading moves one byte past it.
+  void wellFormedCodes() {
+    const std::string bytes = "?\xe9\xc3\xa9";
+    std::size_t pos = 0;
+    QCOMPARE(platform::NextWellFormedCode(bytes, pos), std::optional<char32_t>(U'?'));
+    QCOMPARE(pos, std::size_t{1});
+    QVERIFY(!platform::NextWellFormedCode(bytes, pos));
+    QCOMPARE(pos, std::size_t{2});
+    QCOMPARE(platform::NextWellFormedCode(bytes, pos), std::optional<char32_t>(U'\u00e9'));
+    QCOMPARE(pos, std::size_t{4});
   }
 
   void asciiStart_data() {
