@@ -21,11 +21,7 @@ GuardedApplication::~GuardedApplication() = default;
 
 std::string GuardedApplication::Message(std::string_view description,
                                         std::string_view supportAddress) {
-  std::string text(description);
-  text += "\r\r";
-  text += "Please email screenshot of this message to ";
-  text += supportAddress;
-  return text;
+  return std::string(description) + platform::SupportRequest(supportAddress);
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {

@@ -10,10 +10,18 @@ namespace tessaline::platform {
 
 inline constexpr std::string_view kErrorReportTitle = "Application Error";
 
-// The message every trapped handler shows when one of its steps fails: what
-// went wrong, where (location text and the step's line label), and whom to
+// The last line of every report of a failure, after a blank line: whom to
 // tell. The bare carriage returns are deliberate; the dialog shows each as a
 // line break.
+inline std::string SupportRequest(std::string_view supportAddress) {
+  std::string text = "\r\rPlease email screenshot of this message to ";
+  text += supportAddress;
+  return text;
+}
+
+// The message every trapped handler shows when one of its steps fails: what
+// went wrong, where (location text and the step's line label), and whom to
+// tell.
 class ErrorReport {
  public:
   ErrorReport(Dialogs& dialogs, std::string supportAddress)
@@ -26,9 +34,7 @@ class ErrorReport {
     text += location;
     text += "at line ";
     text += std::to_string(line);
-    text += "\r\r";
-    text += "Please email screenshot of this message to ";
-    text += supportAddress;
+    text += SupportRequest(supportAddress);
     return text;
   }
 
