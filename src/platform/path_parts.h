@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tessaline::platform {
@@ -31,6 +32,20 @@ constexpr std::string_view NameOf(std::string_view path) {
 // The last name of the path, trailing separators ignored; empty for "/".
 constexpr std::string_view LastName(std::string_view path) {
   return NameOf(WithoutTrailingSeparators(path));
+}
+
+// Ends the folder's path with a separator, ready for a name to follow, unless
+// it ends with one already ("/" among them).
+inline void EndWithSeparator(std::string& folder) {
+  if (!folder.ends_with(kPathSeparator)) folder += kPathSeparator;
+}
+
+// The path of `name` in `folder`, one separator between them.
+inline std::string JoinedPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  EndWithSeparator(path);
+  path += name;
+  return path;
 }
 
 // A name that begins with "." is hidden, as every file manager here shows

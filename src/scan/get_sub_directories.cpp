@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/limits.h"
+#include "platform/path_parts.h"
 #include "scan/add_folder.h"
 #include "scan/name_order.h"
 
@@ -36,8 +37,8 @@ bool IsDeniedOrGone(const platform::Failure& failure) {
 
 bool LiesInside(const std::string& location, const std::string& top) {
   if (location == top) return true;
-  const std::string prefix =
-      top.ends_with(platform::kPathSeparator) ? top : top + platform::kPathSeparator;
+  std::string prefix = top;
+  platform::EndWithSeparator(prefix);
   return location.starts_with(prefix);
 }
 

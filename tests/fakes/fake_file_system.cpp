@@ -43,7 +43,7 @@ std::optional<std::string> FakeFileSystem::FindChild(const std::string& folder,
   if (node == m_nodes.end() || !node->second.folder) return std::nullopt;
   for (const std::string& child : node->second.children) {
     if (child == name || (caseInsensitive && platform::EqualIgnoringAsciiCase(child, name))) {
-      return folder == "/" ? "/" + child : folder + "/" + child;
+      return platform::JoinedPath(folder, child);
     }
   }
   return std::nullopt;
@@ -182,7 +182,7 @@ void FakeFileSystem::Rename(const std::string& from, const std::string& to,
   }
   Node moved = m_nodes.at(*source);
   Remove(*source);
-  const std::string destination = (*parent == "/" ? "" : *parent) + "/" + BaseName(target);
+  const std::string destination = platform::JoinedPath(*parent, BaseName(target));
   m_nodes.at(*parent).children.push_back(BaseName(target));
   m_nodes[destination] = std::move(moved);
 }
@@ -242,7 +242,7 @@ void FakeFileSystem::ListSubFolders(const std::string& path,
   const std::vector<std::string> children = m_nodes.at(*resolved).children;
   std::size_t visited = 0;
   for (const std::string& name : children) {
-    const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
+    const std::string childPath = platform::JoinedPath(*resolved, name);
     auto child = m_nodes.find(childPath);
     if (child == m_nodes.end() || !child->second.folder) continue;
     const Node* target = Find(childPath);
@@ -259,7 +259,7 @@ void FakeFileSystem::ForEachOpenableChild(
   if (!resolved || !m_nodes.at(*resolved).folder) return;
   const std::vector<std::string> children = m_nodes.at(*resolved).children;
   for (const std::string& name : children) {
-    const std::string childPath = (*resolved == "/" ? "" : *resolved) + "/" + name;
+    const std::string childPath = platform::JoinedPath(*resolved, name);
     auto child = m_nodes.find(childPath);
     if (child == m_nodes.end() || child->second.folder || !child->second.openable) continue;
     visit(name, childPath, child->second);

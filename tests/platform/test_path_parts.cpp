@@ -64,6 +64,28 @@ class TestPathParts : public QObject {
     QCOMPARE(std::string(platform::WithoutTrailingSeparators(path)), expected);
   }
 
+  void joinedPath_data() {
+    QTest::addColumn<std::string>("folder");
+    QTest::addColumn<std::string>("name");
+    QTest::addColumn<std::string>("expected");
+    QTest::newRow("folder") << std::string("/home/ana") << std::string("a.txt")
+                            << std::string("/home/ana/a.txt");
+    QTest::newRow("folder-with-separator")
+        << std::string("/home/ana/") << std::string("a.txt") << std::string("/home/ana/a.txt");
+    QTest::newRow("root") << std::string("/") << std::string("a.txt") << std::string("/a.txt");
+    QTest::newRow("relative") << std::string("sub") << std::string("a") << std::string("sub/a");
+    QTest::newRow("no-name") << std::string("/home") << std::string() << std::string("/home/");
+  }
+
+  void joinedPath() {
+    QFETCH(std::string, folder);
+    QFETCH(std::string, name);
+    QFETCH(std::string, expected);
+    QCOMPARE(platform::JoinedPath(folder, name), expected);
+    platform::EndWithSeparator(folder);
+    QCOMPARE(folder + name, expected);
+  }
+
   void hiddenNames_data() {
     QTest::addColumn<std::string>("name");
     QTest::addColumn<bool>("hidden");

@@ -107,7 +107,8 @@ class PosixFolderProbe : public FolderProbe {
       if (m_fd && !StillAtItsPath()) m_fd.Reset();
     }
     if (m_fd && parent == m_folder) return m_fd.Get();
-    const std::string prefix = m_folder == "/" ? m_folder : m_folder + "/";
+    std::string prefix = m_folder;
+    EndWithSeparator(prefix);
     if (m_fd && parent.size() > prefix.size() && parent.starts_with(prefix)) {
       const std::string_view below = parent.substr(prefix.size());
       if (static_cast<std::size_t>(std::count(below.begin(), below.end(), '/')) < kReach) {
