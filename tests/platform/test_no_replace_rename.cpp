@@ -107,7 +107,7 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
 
  private:
   std::uint64_t DeviceOf(const std::string& path) const {
-    const auto found = devices.find(path.substr(0, path.rfind('/')));
+    const auto found = devices.find(std::string(platform::FolderOf(path)));
     return found == devices.end() ? 7 : found->second;
   }
   std::string Fold(const std::string& path) const {
