@@ -16,6 +16,7 @@
 #include "platform/limits.h"
 #include "platform/narrow_code.h"
 #include "platform/packed_strings.h"
+#include "platform/path_parts.h"
 #include "rename/new_name.h"
 
 namespace tessaline::rename {
@@ -25,14 +26,6 @@ namespace {
 // From this many new names in one folder on, one listing of the folder is
 // cheaper than a look per name, even where the file system must read it.
 constexpr std::size_t kListFolderFrom = 32;
-
-// The folder part of a path, as the file system takes it.
-std::string FolderOf(std::string_view path) {
-  const std::size_t start = rename::NameStart(path);
-  if (start == 0) return ".";
-  if (start == 1) return "/";
-  return std::string(path.substr(0, start - 1));
-}
 
 std::string_view FolderPart(std::string_view path) {
   return path.substr(0, rename::NameStart(path));
@@ -360,7 +353,7 @@ class PlanBuilder {
   // The group of a folder first spelt at row `i`: one look at the folder,
   // and spellings that lead to one folder (d/, ./d/, /home/ana/d/) share it.
   std::size_t GroupOfFolder(std::size_t i) {
-    const std::string folder = FolderOf(Path(i));
+    const std::string folder(platform::FolderOf(Path(i)));
     platform::FolderIdentity identity;
     try {
       identity = m_files.GetFolder(folder).identity;

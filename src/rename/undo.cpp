@@ -5,6 +5,7 @@
 
 #include "journal/journaling_file_system.h"
 #include "platform/failure.h"
+#include "platform/path_parts.h"
 #include "rename/new_name.h"
 
 namespace tessaline::rename {
@@ -88,7 +89,7 @@ std::optional<LastRun> FindLastRun(platform::JournalStore& store) {
   for (const platform::JournalListing& listing : journal::ListJournals(store)) {
     LastRun run;
     run.name = listing.name;
-    run.path = store.Location() + "/" + listing.name;
+    run.path = platform::JoinedPath(store.Location(), listing.name);
     run.held = store.Open(listing.name);
     run.journal = journal::ReadJournal(run.held->Bytes());
     using State = journal::Journal::State;

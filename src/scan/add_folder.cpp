@@ -4,6 +4,7 @@
 #include "filelist/file_list.h"
 #include "platform/files.h"
 #include "platform/narrow_code.h"
+#include "platform/path_parts.h"
 #include "scan/name_order.h"
 
 namespace tessaline::scan {
@@ -12,8 +13,7 @@ std::vector<std::string> ListFilesInFolder(platform::FileSystem& files, const st
                                            const std::string& pattern,
                                            platform::EventLoop* eventLoop) {
   std::string prefix = folder;
-  if (prefix.empty() || prefix.back() != platform::kPathSeparator)
-    prefix += platform::kPathSeparator;
+  platform::EndWithSeparator(prefix);
   std::vector<std::string> names;
   files.ListOpenableFiles(prefix, pattern, [&](const std::string& name, platform::AttributeBounds) {
     names.push_back(name);
