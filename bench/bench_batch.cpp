@@ -1,22 +1,29 @@
 // The batch mode (tessaline-works --to EXT FOLDER) over 100,000 files, once
 // all in one folder and once spread over 1,000 folders, against a plain loop
-// of renameat2 over the same files in the same run. The batch run walks the
-// folder, checks the whole plan and renames; the loop only renames, knowing
-// every name beforehand. Each side runs three times, the two taking turns
-// to go first, and the better of its three runs counts. The batch run goes
-// through the same file systems as the program's: a journal of the run in
-// front of the disk, its journals kept in a temporary folder. The same run
-// with --dry-run (walk, plan, and a line per file sent to /dev/null) then
-// shows how much of the time comes before the first rename.
+// of renameat2 over the same files. The batch run walks the folder, checks
+// the whole plan and renames; the loop only renames, knowing every name
+// beforehand. The batch run goes through the same file systems as the
+// program's: a journal of the run in front of the disk, its journals kept in
+// a temporary folder. The same run with --dry-run (walk, plan, and a line per
+// file sent to /dev/null) then shows how much of the time comes before the
+// first rename.
+//
+// Every measured run is a process of its own, started for that run alone, as
+// the program is for each command: a second run in one process would start
+// on a heap the first had already grown and faulted in, which no real
+// command has. The two sides take turns, and the median of each side's runs
+// counts; the best is shown beside it.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,15 +35,19 @@
 #include "platform/posix/posix_journal_store.h"
 #include "platform/posix/process_memory.h"
 
+extern char** environ;
+
 using namespace tessaline;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kDefaultRuns = 5;
+constexpr int kDryRuns = 3;
+constexpr char kRunFlag[] = "--one-run";
 
 struct Timing {
-  double wall = 1e300;
-  double cpu = 1e300;
+  double wall = 0;
+  double cpu = 0;
 };
 
 template <class F>
@@ -47,22 +58,7 @@ Timing Time(F&& work) {
   return {bench::SecondsSince(start), bench::ThreadCpuSeconds() - cpuStart};
 }
 
-// Every turn starts with the file system's own journal written out. A batch
-// run ends by putting its journal on the disk, which commits the file
-// system's pending changes with it; a plain loop leaves its renames pending,
-// and the commit the kernel makes of them later would otherwise fall on
-// whichever turn came next.
-void Settle(const std::string& root) {
-  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::syncfs(fd);
-  ::close(fd);
-}
-
-void KeepBetter(Timing& best, const Timing& run) {
-  best.wall = std::min(best.wall, run.wall);
-  best.cpu = std::min(best.cpu, run.cpu);
-}
+// ---- The measured runs, each in a process of its own ----
 
 void PlainLoop(const std::vector<std::string>& stems, const char* from, const char* to) {
   for (const std::string& stem : stems) {
@@ -74,8 +70,11 @@ void PlainLoop(const std::vector<std::string>& stems, const char* from, const ch
   }
 }
 
-void BatchRun(const std::string& root, const std::string& journals, const char* to,
-              std::FILE* quiet, bool dryRun = false) {
+// As the program's batch command does it, from its allocator settings on.
+void BatchRun(const std::string& root, const std::string& journals, const char* to, bool dryRun) {
+  platform::posix::KeepFreedMemory();
+  std::FILE* quiet = std::fopen("/dev/null", "w");
+  if (!quiet) std::exit(1);
   batch::BatchRequest request;
   request.newExtension = to;
   request.dryRun = dryRun;
@@ -90,76 +89,172 @@ void BatchRun(const std::string& root, const std::string& journals, const char* 
   files.BeginRun();
   const int status = console::RunBatchCommand(request, disk, files, store, streams);
   files.EndRun();
+  std::fclose(quiet);
   if (status != console::kExitAllDone) {
     std::fprintf(stderr, "the batch run failed\n");
     std::exit(1);
   }
 }
 
-void Scenario(const char* name, std::size_t folders, std::size_t perFolder, std::FILE* quiet) {
+// bench_batch --one-run plain|batch|dry ROOT JOURNALS FOLDERS PER-FOLDER FROM TO
+// Prints "wall cpu" of the run on standard output.
+int OneRun(char** argv) {
+  const std::string side = argv[0];
+  const std::string root = argv[1];
+  const std::string journals = argv[2];
+  const std::size_t folders = std::stoul(argv[3]);
+  const std::size_t perFolder = std::stoul(argv[4]);
+  const char* from = argv[5];
+  const char* to = argv[6];
+  Timing taken;
+  if (side == "plain") {
+    // Knowing every name beforehand is the loop's part; only the renames count.
+    const std::vector<std::string> stems = bench::RenameStems(root, folders, perFolder);
+    taken = Time([&] { PlainLoop(stems, from, to); });
+  } else {
+    taken = Time([&] { BatchRun(root, journals, to, side == "dry"); });
+  }
+  std::printf("%.6f %.6f\n", taken.wall, taken.cpu);
+  return 0;
+}
+
+// ---- The driver ----
+
+// Every turn starts with the file system's own journal written out. A batch
+// run ends by putting its journal on the disk, which commits the file
+// system's pending changes with it; a plain loop leaves its renames pending,
+// and the commit the kernel makes of them later would otherwise fall on
+// whichever turn came next.
+void Settle(const std::string& root) {
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
+}
+
+// Starts this program again for one run and reads its timing.
+Timing Spawn(const std::vector<std::string>& arguments) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    std::perror("pipe2");
+    std::exit(1);
+  }
+  std::vector<std::string> all{"/proc/self/exe", kRunFlag};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  pid_t child = 0;
+  const int error =
+      ::posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (error != 0) {
+    std::fprintf(stderr, "posix_spawn: %s\n", std::strerror(error));
+    std::exit(1);
+  }
+  std::string output;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  Timing taken;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(output.c_str(), "%lf %lf", &taken.wall, &taken.cpu) != 2) {
+    std::fprintf(stderr, "a measured run failed\n");
+    std::exit(1);
+  }
+  return taken;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Runs {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  void Add(const Timing& t) {
+    wall.push_back(t.wall);
+    cpu.push_back(t.cpu);
+  }
+  double MedianWall() const { return Median(wall); }
+  double MedianCpu() const { return Median(cpu); }
+  double BestWall() const { return *std::min_element(wall.begin(), wall.end()); }
+  double BestCpu() const { return *std::min_element(cpu.begin(), cpu.end()); }
+};
+
+void Scenario(const char* name, std::size_t folders, std::size_t perFolder, int runs) {
   QTemporaryDir rootFolder;
   QTemporaryDir journalFolder;
   const std::string root = QFile::encodeName(rootFolder.path()).toStdString();
   const std::string journals = QFile::encodeName(journalFolder.path()).toStdString();
-  const std::vector<std::string> stems = bench::MakeRenameFiles(root, folders, perFolder);
+  const std::size_t files = bench::MakeRenameFiles(root, folders, perFolder).size();
 
   // Each run turns every file's extension over, so the two sides take the
   // files back and forth: txt to csv, csv to txt.
-  Timing plain;
-  Timing batch;
   bool atTxt = true;
-  const auto plainTurn = [&] {
+  const auto turn = [&](const char* side) {
     Settle(root);
-    KeepBetter(plain,
-               Time([&] { PlainLoop(stems, atTxt ? "txt" : "csv", atTxt ? "csv" : "txt"); }));
-    atTxt = !atTxt;
+    const Timing taken =
+        Spawn({side, root, journals, std::to_string(folders), std::to_string(perFolder),
+               atTxt ? "txt" : "csv", atTxt ? "csv" : "txt"});
+    if (std::strcmp(side, "dry") != 0) atTxt = !atTxt;
+    return taken;
   };
-  const auto batchTurn = [&] {
-    Settle(root);
-    KeepBetter(batch, Time([&] { BatchRun(root, journals, atTxt ? "csv" : "txt", quiet); }));
-    atTxt = !atTxt;
-  };
-  for (int run = 0; run < kRuns; ++run) {
+  Runs plain;
+  Runs batch;
+  for (int run = 0; run < runs; ++run) {
     if (run % 2 == 0) {
-      plainTurn();
-      batchTurn();
+      plain.Add(turn("plain"));
+      batch.Add(turn("batch"));
     } else {
-      batchTurn();
-      plainTurn();
+      batch.Add(turn("batch"));
+      plain.Add(turn("plain"));
     }
   }
+  Runs dry;
+  for (int run = 0; run < kDryRuns; ++run) dry.Add(turn("dry"));
 
-  // The same run with --dry-run: the walk and the plan, no rename.
-  Timing dry;
-  for (int run = 0; run < kRuns; ++run) {
-    Settle(root);
-    KeepBetter(dry, Time([&] { BatchRun(root, journals, atTxt ? "csv" : "txt", quiet, true); }));
-  }
-
-  const double perFile = 1e6 / static_cast<double>(stems.size());
-  std::printf("%s: %zu files in %zu folder(s), the better of %d runs each\n", name, stems.size(),
-              folders, kRuns);
-  std::printf("  batch mode        wall %.3f s (%.2f us per file), cpu %.3f s\n", batch.wall,
-              batch.wall * perFile, batch.cpu);
-  std::printf("  plain renameat2   wall %.3f s (%.2f us per file), cpu %.3f s\n", plain.wall,
-              plain.wall * perFile, plain.cpu);
-  std::printf("  ratio             wall %.3f, cpu %.3f   (goal <= 1.15)\n", batch.wall / plain.wall,
-              batch.cpu / plain.cpu);
-  std::printf("  the same, --dry-run cpu %.3f s (walk, plan, a line per file)\n", dry.cpu);
+  const double perFile = 1e6 / static_cast<double>(files);
+  std::printf("%s: %zu files in %zu folder(s), %d fresh processes each, median (best)\n", name,
+              files, folders, runs);
+  std::printf(
+      "  batch mode        wall %.3f s (%.2f us per file), cpu %.3f s   (best %.3f, %.3f)\n",
+      batch.MedianWall(), batch.MedianWall() * perFile, batch.MedianCpu(), batch.BestWall(),
+      batch.BestCpu());
+  std::printf(
+      "  plain renameat2   wall %.3f s (%.2f us per file), cpu %.3f s   (best %.3f, %.3f)\n",
+      plain.MedianWall(), plain.MedianWall() * perFile, plain.MedianCpu(), plain.BestWall(),
+      plain.BestCpu());
+  std::printf("  ratio             wall %.3f, cpu %.3f   (best %.3f, %.3f)   (goal <= 1.15)\n",
+              batch.MedianWall() / plain.MedianWall(), batch.MedianCpu() / plain.MedianCpu(),
+              batch.BestWall() / plain.BestWall(), batch.BestCpu() / plain.BestCpu());
+  std::printf("  the same, --dry-run cpu %.3f s (walk, plan, a line per file)\n", dry.MedianCpu());
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As the program does before a batch run.
-  platform::posix::KeepFreedMemory();
-  std::FILE* quiet = std::fopen("/dev/null", "w");
-  if (!quiet) return 1;
-  // A smaller count may be given, for profiling.
+  if (argc == 9 && std::strcmp(argv[1], kRunFlag) == 0) return OneRun(argv + 2);
+  // A smaller count may be given, for profiling, and how many runs a side has.
   const std::size_t files = argc > 1 ? std::stoul(argv[1]) : 100'000;
-  Scenario("one folder", 1, files, quiet);
-  Scenario("spread", std::max<std::size_t>(files / 100, 1), 100, quiet);
-  std::fclose(quiet);
+  const int runs = argc > 2 ? std::max(1, std::stoi(argv[2])) : kDefaultRuns;
+  Scenario("one folder", 1, files, runs);
+  Scenario("spread", std::max<std::size_t>(files / 100, 1), 100, runs);
   return 0;
 }

@@ -23,22 +23,32 @@ inline void Touch(const std::string& path) {
 // The files of a rename benchmark: report-N.txt, all in `root` or spread
 // over `folders` sub-folders of it. Gives every file's path up to and
 // including its dot, so a side can rename stem + "txt" to stem + "csv".
-inline std::vector<std::string> MakeRenameFiles(const std::string& root, std::size_t folders,
-                                                std::size_t perFolder) {
+// Only names: a process that renames files another one made knows them
+// from this.
+inline std::vector<std::string> RenameStems(const std::string& root, std::size_t folders,
+                                            std::size_t perFolder) {
   std::vector<std::string> stems;
   stems.reserve(folders * perFolder);
   for (std::size_t f = 0; f < folders; ++f) {
     std::string folder = root;
-    if (folders > 1) {
-      folder += "/folder-" + std::to_string(1000 + f);
-      ::mkdir(folder.c_str(), 0755);
-    }
+    if (folders > 1) folder += "/folder-" + std::to_string(1000 + f);
     for (std::size_t i = 0; i < perFolder; ++i) {
-      std::string stem = folder + "/report-" + std::to_string(100000 + f * perFolder + i) + ".";
-      Touch(stem + "txt");
-      stems.push_back(std::move(stem));
+      stems.push_back(folder + "/report-" + std::to_string(100000 + f * perFolder + i) + ".");
     }
   }
+  return stems;
+}
+
+// The same, with the folders and the files made.
+inline std::vector<std::string> MakeRenameFiles(const std::string& root, std::size_t folders,
+                                                std::size_t perFolder) {
+  if (folders > 1) {
+    for (std::size_t f = 0; f < folders; ++f) {
+      ::mkdir((root + "/folder-" + std::to_string(1000 + f)).c_str(), 0755);
+    }
+  }
+  std::vector<std::string> stems = RenameStems(root, folders, perFolder);
+  for (const std::string& stem : stems) Touch(stem + "txt");
   return stems;
 }
 
