@@ -298,10 +298,15 @@ int main(int argc, char** argv) {
   std::printf("window on %s, accessibility %s\n", qPrintable(QGuiApplication::platformName()),
               QAccessible::isActive() ? "active" : "inactive");
 
-  // A smaller count may be given, for profiling.
+  // A smaller count may be given, for profiling, and "journal" after it for
+  // the journal's row alone, so that it can be measured in fresh processes
+  // taking turns with another build.
   const std::size_t files = argc > 1 ? std::stoul(argv[1]) : 100'000;
-  Scenario("one folder", 1, files, form, dialogs, loop);
-  Scenario("spread", std::max<std::size_t>(files / 100, 1), 100, form, dialogs, loop);
+  const bool journalOnly = argc > 2 && std::strcmp(argv[2], "journal") == 0;
+  if (!journalOnly) {
+    Scenario("one folder", 1, files, form, dialogs, loop);
+    Scenario("spread", std::max<std::size_t>(files / 100, 1), 100, form, dialogs, loop);
+  }
   JournalCost(form, files);
   return 0;
 }
