@@ -7,9 +7,8 @@
 namespace tessaline::rename {
 
 std::size_t NameStart(std::string_view path) {
-  if (path.empty()) return 0;
-  const void* slash = ::memrchr(path.data(), platform::kPathSeparator, path.size());
-  return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()) + 1 : 0;
+  const std::string_view::size_type slash = path.rfind(platform::kPathSeparator);
+  return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
 std::string GetFileName(const std::string& path) { return path.substr(NameStart(path)); }

@@ -314,9 +314,8 @@ class SystemRenameCalls : public RenameSystemCalls {
   // cannot be held.
   int HeldFolderOf(const std::string& from, const std::string& to, std::size_t& name) {
     if (!m_held) return -1;
-    const void* found = ::memrchr(from.data(), '/', from.size());
-    if (!found) return -1;
-    const auto slash = static_cast<std::size_t>(static_cast<const char*>(found) - from.data());
+    const std::string::size_type slash = from.rfind('/');
+    if (slash == std::string::npos) return -1;
     name = slash + 1;
     if (name >= from.size() || to.size() <= name ||
         std::memcmp(to.data(), from.data(), name) != 0 ||
