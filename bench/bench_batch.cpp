@@ -33,7 +33,6 @@
 #include "journal/journaling_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
-#include "platform/posix/process_memory.h"
 
 extern char** environ;
 
@@ -70,9 +69,8 @@ void PlainLoop(const std::vector<std::string>& stems, const char* from, const ch
   }
 }
 
-// As the program's batch command does it, from its allocator settings on.
+// As the program's batch command does it.
 void BatchRun(const std::string& root, const std::string& journals, const char* to, bool dryRun) {
-  platform::posix::KeepFreedMemory();
   std::FILE* quiet = std::fopen("/dev/null", "w");
   if (!quiet) std::exit(1);
   batch::BatchRequest request;

@@ -26,7 +26,6 @@
 #include "platform/path_parts.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
-#include "platform/posix/process_memory.h"
 #include "platform/qt/file_url.h"
 #include "scan/drop_on_list.h"
 
@@ -428,7 +427,6 @@ void PrintOnStandardError(const std::string& message) {
 }
 
 int RunBatch(const batch::BatchRequest& request) {
-  platform::posix::KeepFreedMemory();
   // Every rename of a batch run goes through this one file system, and so
   // into the run's journal, which --undo and the window's undo read.
   platform::posix::PosixFileSystem disk;

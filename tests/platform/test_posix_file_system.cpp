@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -19,12 +18,7 @@
 #include "platform/narrow_code.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
-#include "platform/posix/process_memory.h"
 #include "platform/posix/wildcard_match.h"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 using namespace tessaline;
 using Names = std::vector<std::string>;
@@ -614,34 +608,6 @@ class TestPosixFileSystem : public QObject {
       QVERIFY(steady - coarse < 1s);
       previous = coarse;
     }
-  }
-
-  // A large block comes from the heap, and the heap keeps it once freed.
-  // Asked in a child process: the settings stay with the process that makes
-  // them, and the other tests here should meet the allocator as it comes.
-  void freedMemoryStaysInTheProcess() {
-#if defined(__GLIBC__)
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-      platform::posix::KeepFreedMemory();
-      const std::size_t size = std::size_t{16} << 20;
-      const struct mallinfo2 before = mallinfo2();
-      void* block = std::malloc(size);
-      if (!block) ::_exit(2);
-      static_cast<char*>(block)[size - 1] = 1;
-      const struct mallinfo2 during = mallinfo2();
-      std::free(block);
-      const struct mallinfo2 after = mallinfo2();
-      ::_exit(during.hblks == before.hblks && after.arena == during.arena ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
-#else
-    QSKIP("only the GNU C library is told to keep freed memory");
-#endif
   }
 
   void realLocationResolvesEveryLink() {
