@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/narrow_code.h"
+#include "platform/posix/directory_stream.h"
 #include "platform/posix/held_folders.h"
 #include "platform/posix/posix_failure.h"
 #include "platform/posix/posix_file_system.h"
@@ -43,31 +44,20 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The folder's entries straight from the kernel: opendir would first look
-// at the folder once more to size its buffer, and a walk reads thousands of
-// folders.
 std::shared_ptr<const FolderReading> ReadFolder(const std::string& path) {
   auto reading = std::make_shared<FolderReading>();
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) {
+  DirectoryStream entries(path);
+  if (!entries) {
     reading->openError = errno;
     return reading;
   }
-  alignas(struct dirent64) char buffer[32768];
-  for (;;) {
-    const ssize_t got = ::getdents64(fd.Get(), buffer, sizeof buffer);
-    if (got <= 0) {
-      if (got < 0) reading->readError = errno;
-      break;
-    }
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      if (IsDotOrDotDot(entry->d_name)) continue;
-      reading->names.append(entry->d_name, std::strlen(entry->d_name) + 1);
-      reading->types.push_back(entry->d_type);
-    }
+  int error = 0;
+  while (const dirent* entry = entries.Next(error)) {
+    if (IsDotOrDotDot(entry->d_name)) continue;
+    reading->names.append(entry->d_name, std::strlen(entry->d_name) + 1);
+    reading->types.push_back(entry->d_type);
   }
+  reading->readError = error;
   return reading;
 }
 
