@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/case_fold.h"
 #include "platform/failure.h"
+#include "platform/path_parts.h"
 #include "platform/posix/directory_stream.h"
 #include "platform/posix/held_folders.h"
 #include "platform/posix/no_replace_rename.h"
@@ -69,22 +70,6 @@ int MoveNoReplace(RenameSystemCalls& calls, NoReplaceRefusals* refusals, const s
   return moved;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 // Whether the "existing" target of a refused rename is the file itself, met
 // again through a file system that ignores letter case (exFAT, NTFS, ext4
 // with casefolding), whatever the letters: both names lead to one inode, and
@@ -103,7 +88,8 @@ bool SameFile(RenameSystemCalls& calls, const std::string& from, const std::stri
   const bool oneInode = first.device == second.device && first.inode == second.inode;
   if (!oneInode && !EqualIgnoringAsciiCase(NameOf(from), NameOf(to))) return false;
   bool spelt = true;
-  return calls.HasExactName(FolderOf(to), NameOf(to), spelt) == 0 && !spelt;
+  return calls.HasExactName(std::string(FolderOf(to)), std::string(NameOf(to)), spelt) == 0 &&
+         !spelt;
 }
 
 // The temporary names a change of letter case tries, in turn: the file's own
@@ -145,7 +131,7 @@ void ChangeLetterCase(RenameSystemCalls& calls, NoReplaceRefusals* refusals,
   }
 
   bool found = false;
-  error = calls.HasExactName(FolderOf(to), NameOf(to), found);
+  error = calls.HasExactName(std::string(FolderOf(to)), std::string(NameOf(to)), found);
   if (error != 0) throw FailureFromErrno(error);
   if (!found) throw Failure(kErrOther, kCaseNotKept);
 }
