@@ -20,7 +20,6 @@
 #include "console/shell_quote.h"
 #include "console/undo_command.h"
 #include "console/written_output.h"
-#include "journal/journaling_file_system.h"
 #include "platform/case_fold.h"
 #include "platform/narrow_code.h"
 #include "platform/path_parts.h"
@@ -427,17 +426,13 @@ void PrintOnStandardError(const std::string& message) {
 }
 
 int RunBatch(const batch::BatchRequest& request) {
-  // Every rename of a batch run goes through this one file system, and so
-  // into the run's journal, which --undo and the window's undo read.
+  // A batch run keeps the same journal as the window's runs, which --undo
+  // and the window's undo read.
   platform::posix::PosixFileSystem disk;
   platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
-  journal::JournalingFileSystem files(disk, store, PrintOnStandardError,
-                                      platform::posix::CoarseNow);
   console::ConsoleStreams streams;
   streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
-  // The paths stay as given, for the lines the run prints; the journal
-  // needs them from the root, since --undo may start in another folder.
-  return console::RunBatchCommand(request, disk, files, store, streams, &files, WorkingFolder());
+  return console::RunBatchCommand(request, disk, disk, store, streams, true);
 }
 
 // The words as a C program's argv, ended by a null pointer; they must live

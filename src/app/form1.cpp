@@ -19,7 +19,6 @@
 #include "filelist/clear_list_command.h"
 #include "filelist/list_handlers.h"
 #include "filelist/new_extension.h"
-#include "journal/journaling_file_system.h"
 #include "platform/qt/picture_file.h"
 #include "platform/qt/push_button_control.h"
 #include "platform/steps.h"
@@ -73,7 +72,13 @@ Form1::Form1(Form1Options options) : m_options(std::move(options)) {
       std::make_unique<platform::qt::WindowCloseRequest>(*this, [this] { m_options.endProcess(); });
   BuildControls();
   BuildServices();
-  m_renameRun = std::make_unique<rename::RenameRun>(*m_services, m_journaling.get());
+  // Each run is recorded in its journal, for undo; a journal that cannot be
+  // kept is said once, in a plain message.
+  m_renameRun =
+      std::make_unique<rename::RenameRun>(*m_services, true, [this](const std::string& message) {
+        m_services->dialogs.ShowMessage(message, m_services->applicationTitle,
+                                        platform::MessageButtons::Ok, platform::MessageIcon::None);
+      });
   WireListEvents();
   WireUndo();
   // The window's place does not depend on start-up, and a report shown
@@ -162,13 +167,6 @@ void Form1::BuildServices() {
   platform::Dialogs& dialogs = *m_dialogs;
   m_errorReport = std::make_unique<platform::ErrorReport>(dialogs, m_options.supportAddress);
 
-  // Renames go through the journal, which records them only during a run.
-  m_journaling = std::make_unique<journal::JournalingFileSystem>(
-      *m_options.renamer, *m_options.journal, [this](const std::string& message) {
-        m_services->dialogs.ShowMessage(message, m_services->applicationTitle,
-                                        platform::MessageButtons::Ok, platform::MessageIcon::None);
-      });
-
   m_pointer = std::make_unique<platform::qt::WindowPointerControl>(this);
   m_pointer->AddControl([text = m_text1](int value, const QCursor& shape) {
     if (value == platform::kPointerDefault) {
@@ -182,7 +180,7 @@ void Form1::BuildServices() {
   });
 
   m_services = std::make_unique<platform::Services>(platform::Services{
-      *m_options.settings, *m_options.files, *m_journaling, *m_options.journal, dialogs,
+      *m_options.settings, *m_options.files, *m_options.renamer, *m_options.journal, dialogs,
       *m_options.shell, *m_options.eventLoop, *m_errorReport, *m_listView1, *m_progressBar1,
       *m_text1, *m_pointer, m_options.programFolder, std::string(), m_options.samplesFolder});
 }

@@ -21,9 +21,6 @@ namespace tessaline::rename {
 class RenameRun;
 class UndoLastRun;
 }  // namespace tessaline::rename
-namespace tessaline::journal {
-class JournalingFileSystem;
-}
 namespace tessaline::filelist {
 class ListHandlers;
 }
@@ -104,7 +101,6 @@ class Form1 : public QWidget {
   std::unique_ptr<platform::qt::WindowCloseRequest> m_closeRequest;
   std::unique_ptr<platform::Dialogs> m_dialogs;
   std::unique_ptr<platform::ErrorReport> m_errorReport;
-  std::unique_ptr<journal::JournalingFileSystem> m_journaling;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;
   QAction* m_previewAction = nullptr;
   std::unique_ptr<platform::qt::WindowPointerControl> m_pointer;

@@ -102,9 +102,27 @@ platform::PackedStrings ListNamedFiles(platform::Services& services, const Batch
   return listed;
 }
 
+namespace {
+
+// Tells the session of the plan's next renames from row `from` on, with
+// what the plan's listings showed of each file.
+void ExpectFrom(rename::RenameSession& session, const rename::RenamePlan& plan, std::size_t from,
+                std::vector<rename::Upcoming>& upcoming) {
+  upcoming.clear();
+  for (std::size_t i = from; i < plan.size() && upcoming.size() < kRenamesAhead; ++i) {
+    if (plan.Status(i) != rename::RowStatus::Rename) continue;
+    const rename::PlannedRename row = plan[i];
+    upcoming.push_back({row.path, row.target, row.file});
+  }
+  session.Expect(upcoming);
+}
+
+}  // namespace
+
 void CarryOut(rename::RenameSession& session, const BatchRequest& request,
               const rename::RenamePlan& plan, BatchObserver& observer, BatchSummary& summary) {
   const std::size_t total = plan.size();
+  std::vector<rename::Upcoming> upcoming;
   std::string path;
   std::string target;
   for (std::size_t done = 0; done < total;) {
@@ -121,6 +139,7 @@ void CarryOut(rename::RenameSession& session, const BatchRequest& request,
           ++summary.renamed;
           break;
         }
+        if (!session.Expecting() && session.Recording()) ExpectFrom(session, plan, done, upcoming);
         try {
           session.Rename(path, target);
           ++summary.renamed;
@@ -139,8 +158,7 @@ void CarryOut(rename::RenameSession& session, const BatchRequest& request,
 }
 
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
-                      BatchObserver& observer, journal::JournalingFileSystem* journal,
-                      std::string workingFolder) {
+                      BatchObserver& observer, const BatchJournal& journal) {
   BatchSummary summary;
   // The walk lists each folder more than once (for its sub-folders, for its
   // files) and the plan's check lists it again: one reading of each folder
@@ -148,10 +166,14 @@ BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
   // a few files in a folder cost no look each. The renames then go folder
   // by folder through one handle on each.
   FolderHold hold(services.files);
+  // Begun before the walk, so that the walk's listings are the run's own:
+  // what they show of each file is what the journal records of it.
+  rename::RenameSession session(
+      {services.files, services.renamer, request.dryRun ? nullptr : journal.store, journal.tell},
+      journal.origin, &observer);
   const rename::RenamePlan plan = rename::PlanRenames(
       services.files, services.renamer, ListNamedFiles(services, request, observer, summary),
       request.newExtension, {}, rename::ClashRule::RefuseAll, rename::FolderListings::Held);
-  rename::RenameSession session(services.renamer, journal, std::move(workingFolder), &observer);
   CarryOut(session, request, plan, observer, summary);
   return summary;
 }

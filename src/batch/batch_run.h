@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "journal/journaling_file_system.h"
+#include "journal/journal_format.h"
 #include "platform/packed_strings.h"
 #include "platform/services.h"
 #include "rename/rename_plan.h"
@@ -66,18 +67,28 @@ class BatchObserver : public rename::RenameObserver {
 platform::PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
                                        BatchObserver& observer, BatchSummary& summary);
 
+// How many renames of a plan are recorded at once.
+inline constexpr std::size_t kRenamesAhead = 256;
+
 // Carries out a checked plan (see rename::PlanRenames) through `session`:
 // reports the refused rows, and renames the rest unless the run is a dry
 // one, which reports what it would do instead.
 void CarryOut(rename::RenameSession& session, const BatchRequest& request,
               const rename::RenamePlan& plan, BatchObserver& observer, BatchSummary& summary);
 
-// The whole run: the files listed, the plan checked (rename::PlanRenames),
-// and the plan carried out in one rename session through
-// `services.renamer`, which `journal` (when given) records, relative paths
-// meant from `workingFolder`.
+// Where a batch run keeps its journal: none when `store` is null (a dry run
+// keeps none either). `tell` hears, in words meant for the user, when the
+// journal cannot be kept.
+struct BatchJournal {
+  platform::JournalStore* store = nullptr;
+  std::function<void(const std::string&)> tell{};
+  journal::RunOrigin origin = journal::RunOrigin::CommandLine;
+};
+
+// The whole run: one rename session begun, the files listed, the plan
+// checked (rename::PlanRenames), and the plan carried out in the session
+// through `services.renamer`.
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
-                      BatchObserver& observer, journal::JournalingFileSystem* journal = nullptr,
-                      std::string workingFolder = {});
+                      BatchObserver& observer, const BatchJournal& journal = {});
 
 }  // namespace tessaline::batch

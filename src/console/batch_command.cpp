@@ -43,8 +43,7 @@ class ConsoleObserver : public batch::BatchObserver {
 
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
                     platform::Renamer& renamer, platform::JournalStore& journals,
-                    const ConsoleStreams& streams, journal::JournalingFileSystem* journal,
-                    std::string workingFolder) {
+                    const ConsoleStreams& streams, bool keepJournal) {
   ProgressLine progress(streams.err, streams.errIsTerminal);
   ConsoleObserver observer(streams, progress, request.verbose);
   // The walk reports what it could not read as the window would in a message
@@ -56,8 +55,15 @@ int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& fi
     ++walkReports;
   });
 
-  batch::BatchSummary summary =
-      batch::RunBatch(services.Services(), request, observer, journal, std::move(workingFolder));
+  batch::BatchJournal journal;
+  if (keepJournal) {
+    journal.store = &journals;
+    journal.tell = [&](const std::string& message) {
+      progress.Clear();
+      std::fprintf(streams.err, "%s: %s\n", kProgramName, message.c_str());
+    };
+  }
+  batch::BatchSummary summary = batch::RunBatch(services.Services(), request, observer, journal);
   summary.failed += walkReports;
   progress.Clear();
   std::fprintf(streams.out, "%s %zu, unchanged %zu, skipped %zu, failed %zu\n",

@@ -25,11 +25,11 @@ struct ConsoleStreams {
 // there (a dry run's begins "would rename N"). Gives
 // kExitSomeFailed when any file failed, or when the output stream could not
 // be written (see WithOutputWritten).
-// Renames go through `renamer`; `journal` (when given) records the run, see
-// batch::RunBatch.
+// Renames go through `renamer`; with `keepJournal` the run is recorded in
+// `journals` (see batch::RunBatch), and a journal that cannot be kept is
+// said on the error stream.
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
                     platform::Renamer& renamer, platform::JournalStore& journals,
-                    const ConsoleStreams& streams, journal::JournalingFileSystem* journal = nullptr,
-                    std::string workingFolder = {});
+                    const ConsoleStreams& streams, bool keepJournal = false);
 
 }  // namespace tessaline::console

@@ -2,6 +2,7 @@
 
 #include "batch/batch_run.h"
 #include "fakes/fake_services.h"
+#include "journal/journal_format.h"
 #include "rename/rename_plan.h"
 
 using namespace tessaline;
@@ -235,15 +236,13 @@ class TestBatchRun : public QObject {
   }
 
   // The run's journal is closed however the run leaves: here an exception
-  // out of the front end's progress line after the first rename. A later
-  // rename outside a run is then not recorded in it.
+  // out of the front end's progress line after the first rename. The
+  // journal ends with that rename; the one recorded ahead of it and never
+  // made finds its file under its old name.
   void aRunLeftByAnExceptionStillEndsItsJournal() {
     fakes::FakeServices fake;
     fake.files.AddFile("/w/a.txt");
     fake.files.AddFile("/w/b.txt");
-    fake.files.AddFile("/w/c.txt");
-    journal::JournalingFileSystem journaling(fake.files, fake.journals, [](const std::string&) {});
-    platform::Services services = fakes::With(fake.services, fake.files, journaling, fake.list);
     batch::BatchRequest request;
     request.newExtension = "csv";
     request.paths = {"/w/a.txt", "/w/b.txt"};
@@ -251,15 +250,43 @@ class TestBatchRun : public QObject {
     struct ThrowingObserver : RecordingObserver {
       void Progress(std::size_t, std::size_t) override { throw Interrupted{}; }
     } observer;
-    QVERIFY_THROWS_EXCEPTION(Interrupted,
-                             batch::RunBatch(services, request, observer, &journaling));
+    QVERIFY_THROWS_EXCEPTION(
+        Interrupted, batch::RunBatch(fake.services, request, observer, {&fake.journals, {}}));
 
     QCOMPARE(fake.journals.files.size(), std::size_t{1});
-    const std::string written = fake.journals.files.begin()->second;
-    journaling.Rename("/w/c.txt", "/w/c.csv", {});
-    QCOMPARE(fake.journals.files.begin()->second, written);
+    const journal::Journal written = journal::ReadJournal(fake.journals.files.begin()->second);
+    QVERIFY(written.finished);
+    QCOMPARE(written.run.origin, journal::RunOrigin::CommandLine);
+    QCOMPARE(written.entries.size(), std::size_t{2});
     QVERIFY(fake.files.Exists("/w/a.csv"));
     QVERIFY(fake.files.Exists("/w/b.txt"));
+  }
+
+  // A dry run keeps no journal; a real one records what the walk's own
+  // listings showed of each file, with no look at any.
+  void aRealRunIsRecordedFromItsOwnListings() {
+    fakes::FakeServices fake;
+    for (int i = 0; i < 40; ++i) fake.files.AddFile("/w/f" + std::to_string(i) + ".txt");
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    request.dryRun = true;
+    RecordingObserver observer;
+    batch::RunBatch(fake.services, request, observer, {&fake.journals, {}});
+    QVERIFY(fake.journals.files.empty());
+
+    request.dryRun = false;
+    fake.files.calls.clear();
+    batch::RunBatch(fake.services, request, observer, {&fake.journals, {}});
+    for (const auto& call : fake.files.calls) QVERIFY(call.first != FakeFileSystem::Op::Look);
+    const journal::Journal written = journal::ReadJournal(fake.journals.files.begin()->second);
+    QCOMPARE(written.entries.size(), std::size_t{40});
+    for (const journal::JournalEntry& entry : written.entries) {
+      QCOMPARE(entry.file.inode, fake.files.InodeOf(entry.newPath));
+    }
+    // The records went ahead of the renames in one write, and the end in
+    // another.
+    QCOMPARE(fake.journals.writes, std::size_t{2});
   }
 
   // A folder that cannot be read, named or met in a walked tree, is one
