@@ -1,7 +1,6 @@
 #include "app/application.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
@@ -44,10 +43,10 @@ Form1Options OptionsForThisProgram() {
   Form1Options options;
   const QString programFolder = QCoreApplication::applicationDirPath();
   options.programFolder = QFile::encodeName(programFolder).toStdString();
-  // A program folder the user may not write to is an installed copy's: the
-  // samples there cannot be renamed, so the user gets a copy of their own.
+  // An installed copy's samples are not the user's to rename (root could),
+  // so the user gets a copy of their own.
   options.samplesFolder = SamplesFolderFor(options.programFolder,
-                                           QFileInfo(programFolder).isWritable(), UserDataHome());
+                                           IsUsersOwnCopy(options.programFolder), UserDataHome());
   options.supportAddress = TESSALINE_SUPPORT_ADDRESS;
   return options;
 }
