@@ -8,6 +8,7 @@
 
 #include "app/user_samples.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_folder_access.h"
 #include "platform/posix/posix_journal_store.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
@@ -85,6 +86,10 @@ Form1Options RealServices::Complete(Form1Options options) {
     m_journal = std::make_unique<platform::posix::PosixJournalStore>(
         journalFolder.empty() ? platform::posix::DefaultJournalFolder() : journalFolder);
     options.journal = m_journal.get();
+  }
+  if (!options.folderAccess) {
+    m_folderAccess = std::make_unique<platform::posix::PosixFolderAccess>();
+    options.folderAccess = m_folderAccess.get();
   }
   return options;
 }

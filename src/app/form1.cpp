@@ -215,7 +215,9 @@ void Form1::WireUndo() {
   m_listView1->addAction(undoAction);
   m_previewAction = new QAction(QString::fromUtf8(kPreviewCaption), this);
   m_previewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  m_previewAction->setShortcutContext(Qt::WidgetShortcut);
+  // From anywhere in the window, the extension box included: the preview is
+  // most wanted right after typing the extension.
+  m_previewAction->setShortcutContext(Qt::WindowShortcut);
   connect(m_previewAction, &QAction::triggered, this, &Form1::PreviewNewNames);
   m_listView1->addAction(m_previewAction);
   m_listView1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -296,7 +298,10 @@ void Form1::PreviewNewNames() {
       m_pointer->Get() == platform::kPointerWait) {
     return;
   }
-  PreviewDialog dialog(PlanListedRows(*m_services), this);
+  std::string newExtension;
+  rename::RenamePlan plan = PlanListedRows(*m_services, &newExtension);
+  PreviewNotes notes = NotePlan(plan, newExtension, m_options.folderAccess);
+  PreviewDialog dialog(std::move(plan), std::move(notes), this);
   dialog.exec();
 }
 
