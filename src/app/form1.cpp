@@ -20,6 +20,7 @@
 #include "filelist/list_handlers.h"
 #include "filelist/new_extension.h"
 #include "journal/journaling_file_system.h"
+#include "platform/qt/modal_over_owner.h"
 #include "platform/qt/picture_file.h"
 #include "platform/qt/push_button_control.h"
 #include "platform/steps.h"
@@ -302,7 +303,7 @@ void Form1::PreviewNewNames() {
   rename::RenamePlan plan = PlanListedRows(*m_services, &newExtension);
   PreviewNotes notes = NotePlan(plan, newExtension, m_options.folderAccess);
   PreviewDialog dialog(std::move(plan), std::move(notes), this);
-  dialog.exec();
+  platform::qt::ExecModalOver(dialog, this);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
