@@ -19,6 +19,7 @@
 #include "filelist/clear_list_command.h"
 #include "filelist/list_handlers.h"
 #include "filelist/new_extension.h"
+#include "platform/qt/modal_over_owner.h"
 #include "platform/qt/picture_file.h"
 #include "platform/qt/push_button_control.h"
 #include "platform/steps.h"
@@ -213,7 +214,9 @@ void Form1::WireUndo() {
   m_listView1->addAction(undoAction);
   m_previewAction = new QAction(QString::fromUtf8(kPreviewCaption), this);
   m_previewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  m_previewAction->setShortcutContext(Qt::WidgetShortcut);
+  // From anywhere in the window, the extension box included: the preview is
+  // most wanted right after typing the extension.
+  m_previewAction->setShortcutContext(Qt::WindowShortcut);
   connect(m_previewAction, &QAction::triggered, this, &Form1::PreviewNewNames);
   m_listView1->addAction(m_previewAction);
   m_listView1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -294,8 +297,11 @@ void Form1::PreviewNewNames() {
       m_pointer->Get() == platform::kPointerWait) {
     return;
   }
-  PreviewDialog dialog(PlanListedRows(*m_services), this);
-  dialog.exec();
+  std::string newExtension;
+  rename::RenamePlan plan = PlanListedRows(*m_services, &newExtension);
+  PreviewNotes notes = NotePlan(plan, newExtension, m_options.folderAccess);
+  PreviewDialog dialog(std::move(plan), std::move(notes), this);
+  platform::qt::ExecModalOver(dialog, this);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/error_report.h"
+#include "platform/folder_access.h"
 #include "platform/journal_store.h"
 #include "platform/qt/file_list_view.h"
 #include "platform/qt/progress_bar_control.h"
@@ -39,6 +40,8 @@ struct Form1Options {
   platform::EventLoop* eventLoop = nullptr;
   // Where the journals of rename runs are kept.
   platform::JournalStore* journal = nullptr;
+  // Asked by the preview whether the user may rename in a row's folder.
+  platform::FolderAccess* folderAccess = nullptr;
   std::string programFolder;  // no trailing separator
   std::string samplesFolder;  // empty: the Samples folder beside the program
   std::string supportAddress;
@@ -79,8 +82,8 @@ class Form1 : public QWidget {
   // Ctrl+Z and "Undo Last Run…" in the list's menu. Does nothing during a run
   // or while the window is busy.
   void UndoLastRun();
-  // Ctrl+P on the list and "Preview New Names…" in its menu. Does nothing
-  // during a run or while the window is busy.
+  // Ctrl+P anywhere in the window and "Preview New Names…" in the list's
+  // menu. Does nothing during a run or while the window is busy.
   void PreviewNewNames();
   QAction* PreviewNewNamesAction() const { return m_previewAction; }
 

@@ -43,8 +43,27 @@ class BatchSink : public scan::FoundFileSink {
     m_observer.Failed(path, description);
     ++m_summary.failed;
   }
+  void PassedOverFolder(const std::string& folder, scan::PassedOver why) override {
+    m_observer.SkippedFolder(folder, FolderText(why));
+  }
 
  private:
+  static const char* FolderText(scan::PassedOver why) {
+    switch (why) {
+      case scan::PassedOver::NameTooLong:
+        return kSkippedFolderNameTooLong;
+      case scan::PassedOver::NotUtf8:
+        return kSkippedNotUtf8;
+      case scan::PassedOver::ControlCharacter:
+        return kSkippedFolderControl;
+      case scan::PassedOver::QuestionMark:
+        return kSkippedFolderQuestion;
+      case scan::PassedOver::HiddenSystem:
+        break;
+    }
+    return kSkippedHiddenFolder;
+  }
+
   static const char* SkippedText(scan::FoundFile why) {
     switch (why) {
       case scan::FoundFile::TildeName:
@@ -94,7 +113,7 @@ platform::PackedStrings ListNamedFiles(platform::Services& services, const Batch
     }
     if ((attributes & platform::kAttrDirectory) != 0) {
       BatchSink sink(observer, summary, listed);
-      scan::GatherFolderTree(services, path, patterns, sink);
+      scan::GatherFolderTree(services, path, patterns, sink, request.hiddenFolders);
     } else {
       listed.Add(path);
     }
@@ -125,7 +144,13 @@ void CarryOut(rename::RenameSession& session, const BatchRequest& request,
   std::vector<rename::Upcoming> upcoming;
   std::string path;
   std::string target;
+  summary.total = total;
   for (std::size_t done = 0; done < total;) {
+    if (request.stop && request.stop->load()) {
+      summary.stopped = true;
+      summary.done = done;
+      return;
+    }
     const rename::PlannedRename row = plan[done];
     path.assign(row.path);
     target.assign(row.target);
@@ -155,6 +180,7 @@ void CarryOut(rename::RenameSession& session, const BatchRequest& request,
     }
     observer.Progress(++done, total);
   }
+  summary.done = total;
 }
 
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,6 +22,12 @@ inline constexpr char kSkippedHidden[] = "hidden file";
 inline constexpr char kSkippedNotUtf8[] = "name is not UTF-8";
 inline constexpr char kSkippedGone[] = "no longer a file";
 
+// Why a walk passed over a folder, with everything in it.
+inline constexpr char kSkippedHiddenFolder[] = "hidden folder";
+inline constexpr char kSkippedFolderNameTooLong[] = "name too long";
+inline constexpr char kSkippedFolderControl[] = "name holds a control character";
+inline constexpr char kSkippedFolderQuestion[] = "name holds ?";
+
 // One run without a window: the files named, and folders walked for more.
 struct BatchRequest {
   std::string newExtension;
@@ -33,6 +40,11 @@ struct BatchRequest {
   // any of them is taken, once.
   std::vector<std::string> filters{kEveryExtension};
   std::vector<std::string> paths;
+  // The folders below a named one whose names begin with "." are walked
+  // too; without it they are passed over, as the window passes them over.
+  bool hiddenFolders = false;
+  // Set (from a signal handler, say) to stop the run before its next file.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 struct BatchSummary {
@@ -40,6 +52,10 @@ struct BatchSummary {
   std::size_t unchanged = 0;
   std::size_t skipped = 0;  // found in a walked folder and left out
   std::size_t failed = 0;
+  // Asked to stop, the run stopped after `done` of its `total` files.
+  bool stopped = false;
+  std::size_t done = 0;
+  std::size_t total = 0;
 };
 
 // What a run tells its front end as it goes: besides what the rename session
@@ -55,6 +71,9 @@ class BatchObserver : public rename::RenameObserver {
   virtual void Skipped(const std::string& path, const std::string& reason) = 0;
   // After each listed file, renamed or not.
   virtual void Progress(std::size_t done, std::size_t total) = 0;
+  // A folder a walk passed over with all it holds (its path ends in "/");
+  // `reason` is one of the kSkipped texts for folders.
+  virtual void SkippedFolder(const std::string& /*folder*/, const std::string& /*reason*/) {}
 };
 
 // The files a run works on, as a drop would list them in the window, except

@@ -26,10 +26,21 @@ class ConsoleObserver : public batch::BatchObserver {
     m_progress.Clear();
     std::fprintf(m_streams.err, "%s: %s\n", Printable(path).c_str(), reason.c_str());
   }
+  void Renamed(const std::string& path, const std::string& target) override {
+    if (!m_verbose) return;
+    m_progress.Clear();
+    std::fprintf(m_streams.out, "%s -> %s\n", Printable(path).c_str(), Printable(target).c_str());
+  }
   void Skipped(const std::string& path, const std::string& reason) override {
     if (!m_verbose) return;
     m_progress.Clear();
     std::fprintf(m_streams.err, "%s: skipped (%s)\n", Printable(path).c_str(), reason.c_str());
+  }
+  void SkippedFolder(const std::string& folder, const std::string& reason) override {
+    if (!m_verbose) return;
+    m_progress.Clear();
+    std::fprintf(m_streams.err, "%s: skipped folder (%s)\n", Printable(folder).c_str(),
+                 reason.c_str());
   }
   void Progress(std::size_t done, std::size_t total) override { m_progress.Update(done, total); }
 
@@ -66,11 +77,16 @@ int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& fi
   batch::BatchSummary summary = batch::RunBatch(services.Services(), request, observer, journal);
   summary.failed += walkReports;
   progress.Clear();
+  if (summary.stopped) {
+    std::fprintf(streams.err, "stopped after %zu of %zu files; %s --undo puts them back\n",
+                 summary.done, summary.total, kProgramName);
+  }
   std::fprintf(streams.out, "%s %zu, unchanged %zu, skipped %zu, failed %zu\n",
                request.dryRun ? "would rename" : "renamed", summary.renamed, summary.unchanged,
                summary.skipped, summary.failed);
-  return WithOutputWritten(streams.out, streams.err,
-                           summary.failed == 0 ? kExitAllDone : kExitSomeFailed);
+  int status = summary.failed == 0 ? kExitAllDone : kExitSomeFailed;
+  if (summary.stopped) status = kExitStopped;
+  return WithOutputWritten(streams.out, streams.err, status);
 }
 
 }  // namespace tessaline::console

@@ -1,4 +1,6 @@
 #include <QTest>
+#include <algorithm>
+#include <atomic>
 
 #include "batch/batch_run.h"
 #include "fakes/fake_services.h"
@@ -33,6 +35,9 @@ class RecordingObserver : public batch::BatchObserver {
   void Progress(std::size_t done, std::size_t all) override {
     progress.push_back(done);
     total = all;
+  }
+  void SkippedFolder(const std::string& folder, const std::string& reason) override {
+    skipped.push_back(folder + ": folder, " + reason);
   }
 };
 
@@ -373,6 +378,84 @@ class TestBatchRun : public QObject {
     QCOMPARE(fake.files.Children("/home/ana/project/sub"), (Lines{"c.TXT", "d.csv", "c.csv"}));
     QCOMPARE(observer.progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
     QCOMPARE(observer.total, std::size_t{6});
+  }
+
+  // Asked to stop (Ctrl+C), the run stops before its next file, says after
+  // how many of how many, and ends its journal as at any end: the journal
+  // holds what was renamed and nothing is left open.
+  void aStopTakesEffectAtTheNextFile() {
+    fakes::FakeServices fake;
+    for (const char* path : {"/w/a.txt", "/w/b.txt", "/w/c.txt", "/w/d.txt"}) {
+      fake.files.AddFile(path);
+    }
+    std::atomic<bool> stop{false};
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    request.stop = &stop;
+    struct StoppingObserver : RecordingObserver {
+      std::atomic<bool>* stop = nullptr;
+      void Progress(std::size_t done, std::size_t all) override {
+        RecordingObserver::Progress(done, all);
+        if (done == 2) stop->store(true);
+      }
+    } observer;
+    observer.stop = &stop;
+    const batch::BatchSummary summary =
+        batch::RunBatch(fake.services, request, observer, {&fake.journals, {}});
+
+    QVERIFY(summary.stopped);
+    QCOMPARE(summary.done, std::size_t{2});
+    QCOMPARE(summary.total, std::size_t{4});
+    QCOMPARE(summary.renamed, std::size_t{2});
+    QCOMPARE(fake.files.Children("/w"), (Lines{"c.txt", "d.txt", "a.csv", "b.csv"}));
+    QCOMPARE(fake.journals.files.size(), std::size_t{1});
+    // The journal ended with the run: the two renames recorded ahead and
+    // never made find their files under their old names.
+    const journal::Journal written = journal::ReadJournal(fake.journals.files.begin()->second);
+    QVERIFY(written.finished);
+    QCOMPARE(written.entries.size(), std::size_t{4});
+  }
+
+  // The walk passes over a hidden system folder below a named folder, as
+  // the window's walk does, and tells of it; --hidden walks it; a named one
+  // is always walked.
+  void hiddenFoldersArePassedOverUnlessAsked_data() {
+    QTest::addColumn<Lines>("paths");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<Lines>("skipped");
+    QTest::newRow("below/passed-over")
+        << Lines{"/p"} << false << Lines{"/p/a.txt"}
+        << Lines{"/p/.git/: folder, hidden folder", "/p/why?/: folder, name holds ?"};
+    QTest::newRow("below/--hidden")
+        << Lines{"/p"} << true << Lines{"/p/a.txt", "/p/.git/HEAD", "/p/.git/refs/main"}
+        << Lines{"/p/why?/: folder, name holds ?"};
+    QTest::newRow("named/walked") << Lines{"/p/.git"} << false
+                                  << Lines{"/p/.git/HEAD", "/p/.git/refs/main"} << Lines{};
+  }
+  void hiddenFoldersArePassedOverUnlessAsked() {
+    QFETCH(Lines, paths);
+    QFETCH(bool, hidden);
+    QFETCH(Lines, rows);
+    QFETCH(Lines, skipped);
+    fakes::FakeServices fake;
+    for (const char* path : {"/p/a.txt", "/p/.git/HEAD", "/p/.git/refs/main", "/p/why?/b.txt"}) {
+      fake.files.AddFile(path);
+    }
+    fake.files.SetAttributes(
+        "/p/.git", platform::kAttrDirectory + platform::kAttrHidden + platform::kAttrSystem);
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = paths;
+    request.hiddenFolders = hidden;
+    RecordingObserver observer;
+    batch::BatchSummary summary;
+    QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
+    std::sort(observer.skipped.begin(), observer.skipped.end());
+    QCOMPARE(observer.skipped, skipped);
+    QCOMPARE(summary.skipped, std::size_t{0});
+    QCOMPARE(summary.failed, std::size_t{0});
   }
 
   void aDryRunTellsWhatWouldChangeAndTouchesNothing() {

@@ -36,9 +36,45 @@ bool LinksUnsupported(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
+// Stands for "the file system offers no way to rename that cannot replace a
+// file" among the errno values the moves give; no errno is negative.
+constexpr int kNoSafeWay = -1;
+constexpr char kNoSafeWayText[] =
+    "This file system offers no way to rename without the risk of replacing another file";
+
+bool ClaimUnsupported(int error) { return error == EOPNOTSUPP || error == ENOSYS; }
+
+bool SameEntry(const FileIdentity& a, const FileIdentity& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// Whether the claim made at `path` is still the entry there.
+bool StillClaimed(RenameSystemCalls& calls, const std::string& path, const FileIdentity& claim) {
+  FileIdentity now;
+  return calls.Identify(path, now) == 0 && SameEntry(now, claim);
+}
+
+// Without hard links the new name is claimed first: an exclusive create
+// never replaces anything, and once the claim stands no other program's
+// exclusive create can take the name. The file is then renamed over the
+// claim, after a look that the entry there is still the claim, so that only
+// a program that removes the claim in the moment between that look and the
+// rename could lose a file. 0, or the errno of the failure.
+int MoveOverClaim(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
+  FileIdentity claim;
+  const int created = calls.CreateExclusive(to, claim);
+  if (ClaimUnsupported(created)) return kNoSafeWay;
+  if (created != 0) return created;
+  if (!StillClaimed(calls, to, claim)) return EEXIST;
+  const int renamed = calls.Rename(from, to);
+  // A claim left behind would stand as an empty file under the new name.
+  if (renamed != 0 && StillClaimed(calls, to, claim)) calls.Unlink(to);
+  return renamed;
+}
+
 // The move without RENAME_NOREPLACE, for a file system that refuses the
-// flag: link() never replaces either, and without hard links a look before a
-// plain rename is the only way left. 0, or the errno of the failure.
+// flag: link() never replaces either, and without hard links the new name
+// is claimed before the rename. 0, or the errno of the failure.
 int MoveWithoutFlag(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
   int error = calls.Link(from, to);
   if (error == 0) {
@@ -49,12 +85,12 @@ int MoveWithoutFlag(RenameSystemCalls& calls, const std::string& from, const std
     return error;
   }
   if (!LinksUnsupported(error)) return error;
+  return MoveOverClaim(calls, from, to);
+}
 
-  FileIdentity existing;
-  const int lookup = calls.Identify(to, existing);
-  if (lookup == 0) return EEXIST;
-  if (lookup != ENOENT) return lookup;
-  return calls.Rename(from, to);
+Failure MoveFailure(int error) {
+  if (error == kNoSafeWay) return Failure(kErrOther, kNoSafeWayText);
+  return FailureFromErrno(error);
 }
 
 // 0, or the errno of the failure.
@@ -122,16 +158,16 @@ void ChangeLetterCase(RenameSystemCalls& calls, NoReplaceRefusals* refusals,
       error = EEXIST;
     }
   }
-  if (error != 0) throw FailureFromErrno(error);
+  if (error != 0) throw MoveFailure(error);
 
   error = MoveNoReplace(calls, refusals, temporary, to);
   if (error != 0) {
-    const Failure failure = FailureFromErrno(error);
+    const Failure failure = MoveFailure(error);
     const int back = MoveNoReplace(calls, refusals, temporary, from);
     if (back != 0) {
       throw Failure(failure.Number(),
                     failure.Description() + "; the file could not be put back from " + temporary +
-                        " to " + from + " (" + FailureFromErrno(back).Description() + ")");
+                        " to " + from + " (" + MoveFailure(back).Description() + ")");
     }
     throw failure;
   }
@@ -157,7 +193,7 @@ void RenameWithoutReplacing(RenameSystemCalls& calls, const std::string& from,
     ChangeLetterCase(calls, refusals, from, to, notice);
     return;
   }
-  throw FailureFromErrno(error);
+  throw MoveFailure(error);
 }
 
 namespace {
@@ -246,6 +282,18 @@ class SystemRenameCalls : public RenameSystemCalls {
       return Result(::linkat(folder, from.c_str() + name, folder, to.c_str() + name, 0));
     }
     return Result(::link(from.c_str(), to.c_str()));
+  }
+  int CreateExclusive(const std::string& path, FileIdentity& made) override {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    std::size_t name = 0;
+    const int folder = HeldFolderOf(path, path, name);
+    const UniqueFd fd(folder >= 0 ? ::openat(folder, path.c_str() + name, kFlags, 0600)
+                                  : ::open(path.c_str(), kFlags, 0600));
+    if (!fd) return errno;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) return errno;
+    made = {info.st_dev, info.st_ino};
+    return 0;
   }
   int Unlink(const std::string& path) override {
     std::size_t name = 0;
