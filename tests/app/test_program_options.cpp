@@ -475,6 +475,55 @@ class TestProgramOptions : public QObject {
     QCOMPARE(FirstLine(again.err), std::string("There is no run to undo."));
   }
 
+  // Every way a user can name the files of a run (dots, "..", a URL, a
+  // folder reached through a link, a path relative to "/") gives a run that
+  // --undo, started anywhere, puts back in full.
+  void everyFormOfAPathIsUndone_data() {
+    QTest::addColumn<std::string>("where");  // the run's working folder, below the top
+    QTest::addColumn<Strings>("arguments");  // "TOP" stands for the top folder
+    QTest::newRow("dot/the-working-folder") << std::string("photos") << Strings{"."};
+    QTest::newRow("dot-dot/the-parent") << std::string("photos/sub") << Strings{".."};
+    QTest::newRow("dot/a-file") << std::string("photos") << Strings{"./a.txt"};
+    QTest::newRow("dot-dot/inside-a-path") << std::string("photos") << Strings{"sub/../a.txt"};
+    QTest::newRow("dot/absolute") << std::string() << Strings{"TOP/photos/./a.txt"};
+    QTest::newRow("url/with-dots") << std::string() << Strings{"file://TOP/photos/./sub/../a.txt"};
+    QTest::newRow("link/a-folder-reached-through-one")
+        << std::string() << Strings{"TOP/link/c.txt"};
+    QTest::newRow("link/dot-dot-after-one") << std::string() << Strings{"TOP/link/../a.txt"};
+    QTest::newRow("relative/from-the-root") << std::string("/") << Strings{"TOP/photos/b.txt"};
+  }
+  void everyFormOfAPathIsUndone() {
+    QFETCH(std::string, where);
+    QFETCH(Strings, arguments);
+    for (const char* name : {"photos/a.txt", "photos/b.txt", "photos/sub/c.txt"}) {
+      QVERIFY(tessaline::testsupport::WriteFile(QString::fromStdString(Top() + "/" + name), name));
+    }
+    // The link leads into photos/sub, so that its ".." is photos, not the top.
+    QCOMPARE(::symlink((Top() + "/photos/sub").c_str(), (Top() + "/link").c_str()), 0);
+    const Strings before = Tree(Top());
+    for (std::string& argument : arguments) {
+      const std::size_t top = argument.find("TOP");
+      if (top == std::string::npos) continue;
+      std::string root = Top();
+      // From "/", a relative path: the top without its leading separator.
+      if (where == "/") root.erase(0, 1);
+      argument.replace(top, 3, root);
+    }
+    const QString folder =
+        where == "/" ? QStringLiteral("/") : QString::fromStdString(Top() + "/" + where);
+    Strings run{"--to", "md"};
+    run.insert(run.end(), arguments.begin(), arguments.end());
+    const Result renamed = Run(run, folder);
+    QCOMPARE(QString::fromStdString(renamed.err), QString());
+    QCOMPARE(renamed.exitCode, 0);
+    QVERIFY(Tree(Top()) != before);
+
+    const Result undo = Run({"--undo"}, m_state->path());
+    QCOMPARE(QString::fromStdString(undo.err), QString());
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(Tree(Top()), before);
+  }
+
   // A file named like an option (here one of Qt's) is never read as one in
   // a run without a window: the run is refused and says how to name it, and
   // after "--" it is renamed with the others.
