@@ -13,5 +13,7 @@ if [ -x "$folder/bench_rename" ]; then
   echo "== bench_rename (X server, accessibility bus listening)"
   bash "$here/rename_accessible.sh" "$folder"
 fi
+echo "== against other renamers (hyperfine, wall clock)"
+bash "$here/compare_renamers.sh" "$(dirname "$folder")"
 echo "== network (round trips to a share, on tools/latency_fs)"
 bash "$here/network.sh" "$(dirname "$folder")"
