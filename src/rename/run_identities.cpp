@@ -61,10 +61,33 @@ std::optional<journal::RecordedFile> RunIdentities::Recorded(std::uint64_t devic
   return file;
 }
 
+// A listing's inode is the one a look gives on every file system the
+// program has met; one that numbers its listings otherwise (some FUSE file
+// systems do) would have undo refuse every file. The first file a listing
+// tells of on each device is looked at as well: where the two disagree,
+// the device's files are looked at one by one.
+bool RunIdentities::ListingsAgree(std::uint64_t device, std::uint64_t inode,
+                                  platform::FileKind kind, std::string_view path) {
+  const auto known = m_listingsAgree.find(device);
+  if (known != m_listingsAgree.end()) return known->second;
+  bool agree = false;
+  try {
+    m_scratch.assign(path);
+    const platform::FileLook look = m_renamer.Look(m_scratch);
+    agree = look.device == device && look.inode == inode && look.kind == kind;
+  } catch (const std::exception&) {
+    // Told by the next file of the device.
+    return false;
+  }
+  m_listingsAgree.emplace(device, agree);
+  return agree;
+}
+
 std::optional<journal::RecordedFile> RunIdentities::Of(std::string_view folder,
                                                        std::string_view path,
                                                        const platform::FileLook& known) {
-  if (known.kind != platform::FileKind::Unknown) {
+  if (known.kind != platform::FileKind::Unknown &&
+      ListingsAgree(known.device, known.inode, known.kind, path)) {
     return Recorded(known.device, known.inode, known.kind, folder, path);
   }
   m_scratch.assign(folder);
@@ -74,7 +97,9 @@ std::optional<journal::RecordedFile> RunIdentities::Of(std::string_view folder,
     if (!listing.failed && entry != listing.byName.end() &&
         listing.facts[entry->second].kind != platform::FileKind::Unknown) {
       const platform::EntryFacts facts = listing.facts[entry->second];
-      return Recorded(listing.device, facts.inode, facts.kind, folder, path);
+      if (ListingsAgree(listing.device, facts.inode, facts.kind, path)) {
+        return Recorded(listing.device, facts.inode, facts.kind, folder, path);
+      }
     }
   }
   platform::FileLook look;

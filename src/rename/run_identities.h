@@ -54,6 +54,8 @@ class RunIdentities {
   };
   const Listing& ListingOf(std::string_view folder);
   const platform::DeviceFacts& FactsOf(std::uint64_t device, std::string_view folder);
+  bool ListingsAgree(std::uint64_t device, std::uint64_t inode, platform::FileKind kind,
+                     std::string_view path);
   std::optional<journal::RecordedFile> Recorded(std::uint64_t device, std::uint64_t inode,
                                                 platform::FileKind kind, std::string_view folder,
                                                 std::string_view path);
@@ -62,6 +64,7 @@ class RunIdentities {
   platform::Renamer& m_renamer;
   std::unordered_map<std::string, std::unique_ptr<Listing>> m_listings;
   std::unordered_map<std::uint64_t, platform::DeviceFacts> m_devices;
+  std::unordered_map<std::uint64_t, bool> m_listingsAgree;
   std::string m_scratch;
 };
 

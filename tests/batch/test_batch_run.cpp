@@ -268,7 +268,7 @@ class TestBatchRun : public QObject {
   }
 
   // A dry run keeps no journal; a real one records what the walk's own
-  // listings showed of each file, with no look at any.
+  // listings showed of each file, with a look at the first alone.
   void aRealRunIsRecordedFromItsOwnListings() {
     fakes::FakeServices fake;
     for (int i = 0; i < 40; ++i) fake.files.AddFile("/w/f" + std::to_string(i) + ".txt");
@@ -283,7 +283,9 @@ class TestBatchRun : public QObject {
     request.dryRun = false;
     fake.files.calls.clear();
     batch::RunBatch(fake.services, request, observer, {&fake.journals, {}});
-    for (const auto& call : fake.files.calls) QVERIFY(call.first != FakeFileSystem::Op::Look);
+    QCOMPARE(std::count_if(fake.files.calls.begin(), fake.files.calls.end(),
+                           [](const auto& call) { return call.first == FakeFileSystem::Op::Look; }),
+             1);
     const journal::Journal written = journal::ReadJournal(fake.journals.files.begin()->second);
     QCOMPARE(written.entries.size(), std::size_t{40});
     for (const journal::JournalEntry& entry : written.entries) {

@@ -355,7 +355,7 @@ void FakeFileSystem::ListEntries(
         node.folder
             ? (node.linkTarget.empty() ? platform::FileKind::Folder : platform::FileKind::Link)
             : platform::FileKind::File;
-    visit(name, {node.inode, kind});
+    visit(name, {node.inode + listingInodeOffset, kind});
   }
 }
 

@@ -60,6 +60,9 @@ class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
   platform::DeviceFacts deviceFacts{platform::BirthClock::Stamped, false};
   // Looks at these paths give no birth time, as on a file system without them.
   bool birthsUnknown = false;
+  // Listings number their entries this much off what a look says, as some
+  // FUSE file systems do.
+  std::uint64_t listingInodeOffset = 0;
 
   bool Exists(const std::string& path) const;
   bool IsFile(const std::string& path) const;

@@ -203,15 +203,17 @@ class TestRunJournal : public QObject {
   // What identifies each file comes from a listing of its folder made by
   // the run itself when many of its rows lie there, from a look at the file
   // elsewhere; a report holds the run up, so the folder is listed afresh.
+  // The first file a listing tells of is looked at too, to make sure the
+  // device's listings number files as its looks do.
   void identitiesComeFromTheRunsOwnListings_data() {
     QTest::addColumn<std::size_t>("rows");
     QTest::addColumn<bool>("failure");
     QTest::addColumn<std::size_t>("listings");
     QTest::addColumn<std::size_t>("looks");
     QTest::newRow("many/one-listing")
-        << std::size_t{40} << false << std::size_t{1} << std::size_t{0};
+        << std::size_t{40} << false << std::size_t{1} << std::size_t{1};
     QTest::newRow("many/listed-again-after-a-report")
-        << std::size_t{40} << true << std::size_t{2} << std::size_t{0};
+        << std::size_t{40} << true << std::size_t{2} << std::size_t{1};
     QTest::newRow("few/a-look-each") << std::size_t{3} << false << std::size_t{0} << std::size_t{3};
   }
   void identitiesComeFromTheRunsOwnListings() {
@@ -230,6 +232,19 @@ class TestRunJournal : public QObject {
     for (const JournalEntry& entry : journal.entries) {
       QCOMPARE(entry.file.inode, f.plain.InodeOf(entry.failed ? entry.oldPath : entry.newPath));
       QCOMPARE(entry.file.kind, platform::FileKind::File);
+    }
+  }
+
+  // A file system whose listings number files otherwise than its looks:
+  // every file is looked at, and recorded as the look finds it.
+  void listingsThatDisagreeWithLooksAreNotUsed() {
+    Fixture f(Rows(40));
+    f.plain.listingInodeOffset = 1000;
+    f.plain.calls.clear();
+    f.Run();
+    QCOMPARE(f.Calls(Op::Look), std::size_t{41});
+    for (const JournalEntry& entry : f.Only().entries) {
+      QCOMPARE(entry.file.inode, f.plain.InodeOf(entry.newPath));
     }
   }
 
