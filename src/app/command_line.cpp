@@ -24,6 +24,7 @@
 #include "platform/case_fold.h"
 #include "platform/narrow_code.h"
 #include "platform/path_parts.h"
+#include "platform/posix/posix_file_content.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 #include "platform/qt/file_url.h"
@@ -237,22 +238,31 @@ struct ProgramOptions {
       QStringLiteral("to"),
       QStringLiteral("Rename without a window: give every file the extension <ext>."),
       QStringLiteral("ext")};
+  QCommandLineOption byContent{
+      QStringLiteral("by-content"),
+      QStringLiteral("Rename without a window: give every file whose extension does not fit "
+                     "what it holds (read from its first bytes) the extension its content calls "
+                     "for. A file whose content is not recognised keeps its name.")};
   QCommandLineOption dryRun{
       QStringLiteral("dry-run"),
-      QStringLiteral("With --to: print \"old -> new\" for every file that would change, and "
-                     "change nothing.")};
+      QStringLiteral(
+          "With --to or --by-content: print \"old -> new\" for every file that would change, and "
+          "change nothing.")};
   QCommandLineOption filter{
       QStringLiteral("filter"),
-      QStringLiteral("With --to: in the folders named, take only the files whose extension "
-                     "matches <ext> (with or without its dot; wildcards allowed; default *, every "
-                     "file). Given more than once, a file matching any of them is taken. Files "
-                     "named themselves are always taken."),
+      QStringLiteral(
+          "With --to or --by-content: in the folders named, take only the files whose extension "
+          "matches <ext> (with or without its dot; wildcards allowed; default *, every "
+          "file). Given more than once, a file matching any of them is taken. Files "
+          "named themselves are always taken."),
       QStringLiteral("ext"), QString::fromUtf8(batch::kEveryExtension)};
   QCommandLineOption verbose{
       QStringLiteral("verbose"),
-      QStringLiteral("With --to: name on standard error every file of the folders named that "
-                     "is skipped (a name beginning with ~, a hidden file, a name that is not "
-                     "UTF-8), with the reason, as \"path: skipped (reason)\".")};
+      QStringLiteral("With --to or --by-content: name on standard error every file of the "
+                     "folders named that is skipped (a name beginning with ~, a hidden file, a "
+                     "name that is not UTF-8), with the reason, as \"path: skipped (reason)\"; "
+                     "with --by-content also every file that keeps its name for a reason (its "
+                     "content not recognised, an empty file), as \"path: unchanged (reason)\".")};
   QCommandLineOption undo{QStringLiteral("undo"), QStringLiteral("Undo the last rename run.")};
   QCommandLineOption askUndo{QStringLiteral("ask-undo"),
                              QStringLiteral("Ask, then undo the last rename run.")};
@@ -266,6 +276,8 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
       "as if they were dropped on it. With --to, renames them without a window: a file\n"
       "keeps its name up to its last dot and gets the new extension after it (a name\n"
       "without a dot gets a dot and the extension); no file is ever overwritten.\n"
+      "With --by-content, each file whose extension does not fit what it holds gets\n"
+      "the extension its content calls for, by the same rule.\n"
       "The run ends with one line, \"renamed N, unchanged N, skipped N, failed N\"\n"
       "(a dry run's begins \"would rename N\"); skipped counts the files in the\n"
       "folders named that are left out as the window leaves them out (see --verbose).\n"
@@ -274,8 +286,8 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
       "The options every Qt program takes (-platform, -style, -session, -display,\n"
       "-reverse and the others) are accepted, with one dash or two, and go to Qt."));
   for (const QCommandLineOption* option :
-       {&options.help, &options.version, &options.to, &options.dryRun, &options.filter,
-        &options.verbose, &options.undo, &options.askUndo}) {
+       {&options.help, &options.version, &options.to, &options.byContent, &options.dryRun,
+        &options.filter, &options.verbose, &options.undo, &options.askUndo}) {
     parser.addOption(*option);
   }
   parser.addPositionalArgument(
@@ -335,8 +347,8 @@ CommandLine UndoLine(const QCommandLineParser& parser, const ProgramOptions& opt
   if (parser.isSet(options.undo) && parser.isSet(options.askUndo)) {
     throw Complaint{"--undo and --ask-undo cannot be given together"};
   }
-  if (parser.isSet(options.to) || parser.isSet(options.dryRun) || parser.isSet(options.filter) ||
-      parser.isSet(options.verbose) || !paths.empty()) {
+  if (parser.isSet(options.to) || parser.isSet(options.byContent) || parser.isSet(options.dryRun) ||
+      parser.isSet(options.filter) || parser.isSet(options.verbose) || !paths.empty()) {
     throw Complaint{"--undo and --ask-undo take no other options and no paths"};
   }
   CommandLine line;
@@ -348,9 +360,9 @@ CommandLine UndoLine(const QCommandLineParser& parser, const ProgramOptions& opt
 CommandLine WindowLine(const QCommandLineParser& parser, const ProgramOptions& options,
                        const std::vector<std::string>& paths) {
   if (parser.isSet(options.dryRun) || parser.isSet(options.filter)) {
-    throw Complaint{"--dry-run and --filter need --to"};
+    throw Complaint{"--dry-run and --filter need --to or --by-content"};
   }
-  if (parser.isSet(options.verbose)) throw Complaint{"--verbose needs --to"};
+  if (parser.isSet(options.verbose)) throw Complaint{"--verbose needs --to or --by-content"};
   CommandLine line;
   for (const std::string& path : paths) line.paths.push_back(Absolute(path));
   return line;
@@ -380,6 +392,21 @@ CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& op
   return line;
 }
 
+// Each file gets the extension its content calls for.
+CommandLine ContentBatchLine(const QCommandLineParser& parser, const ProgramOptions& options,
+                             std::vector<std::string> paths) {
+  if (parser.isSet(options.to)) throw Complaint{"--to and --by-content cannot be given together"};
+  if (paths.empty()) throw Complaint{"--by-content needs at least one file or folder"};
+  CommandLine line;
+  line.action = CommandLine::Action::Batch;
+  line.batch.byContent = true;
+  line.batch.dryRun = parser.isSet(options.dryRun);
+  line.batch.verbose = parser.isSet(options.verbose);
+  line.batch.filters = Filters(parser.values(options.filter));
+  line.batch.paths = std::move(paths);
+  return line;
+}
+
 CommandLine FollowOwnOptions(const std::vector<std::string>& arguments) {
   const ProgramOptions options;
   QCommandLineParser parser;
@@ -391,6 +418,7 @@ CommandLine FollowOwnOptions(const std::vector<std::string>& arguments) {
   if (parser.isSet(options.undo) || parser.isSet(options.askUndo)) {
     return UndoLine(parser, options, paths);
   }
+  if (parser.isSet(options.byContent)) return ContentBatchLine(parser, options, std::move(paths));
   if (!parser.isSet(options.to)) return WindowLine(parser, options, paths);
   return BatchLine(parser, options, std::move(paths));
 }
@@ -433,11 +461,13 @@ int RunBatch(const batch::BatchRequest& request) {
   platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
   journal::JournalingFileSystem files(disk, store, PrintOnStandardError,
                                       platform::posix::CoarseNow);
+  platform::posix::PosixFileContent content;
   console::ConsoleStreams streams;
   streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
   // The paths stay as given, for the lines the run prints; the journal
   // needs them from the root, since --undo may start in another folder.
-  return console::RunBatchCommand(request, disk, files, store, streams, &files, WorkingFolder());
+  return console::RunBatchCommand(request, disk, files, store, streams, &files, WorkingFolder(),
+                                  &content);
 }
 
 // The words as a C program's argv, ended by a null pointer; they must live

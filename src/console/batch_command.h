@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "batch/batch_run.h"
+#include "platform/file_content.h"
 #include "platform/files.h"
 #include "platform/journal_store.h"
 #include "platform/renamer.h"
@@ -26,10 +27,13 @@ struct ConsoleStreams {
 // kExitSomeFailed when any file failed, or when the output stream could not
 // be written (see WithOutputWritten).
 // Renames go through `renamer`; `journal` (when given) records the run, see
-// batch::RunBatch.
+// batch::RunBatch. With request.byContent each file's start is read through
+// `content`, which must then be given (batch::RunContentBatch), and with
+// request.verbose each file kept for a reason is told as
+// "path: unchanged (reason)".
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
                     platform::Renamer& renamer, platform::JournalStore& journals,
                     const ConsoleStreams& streams, journal::JournalingFileSystem* journal = nullptr,
-                    std::string workingFolder = {});
+                    std::string workingFolder = {}, platform::FileContent* content = nullptr);
 
 }  // namespace tessaline::console
