@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -14,24 +13,8 @@ namespace tessaline::app {
 
 namespace {
 
-// Qt's palettes have no colour for bad news: a red that reads on the
-// palette's own background, dark on light ones and light on dark ones.
-QColor NegativeColour(const QPalette& palette) {
-  return palette.color(QPalette::Base).lightness() > 128 ? QColor(0xb0, 0x1c, 0x1c)
-                                                         : QColor(0xff, 0x8a, 0x80);
-}
-
 // As many rows as the plan takes between two turns of the event loop.
 constexpr std::size_t kRowsBetweenYields = 256;
-
-// Between the text and its background, for rows that need no attention;
-// a palette's placeholder colour is not always set to match the others.
-QColor QuietColour(const QPalette& palette) {
-  const QColor text = palette.color(QPalette::Text);
-  const QColor base = palette.color(QPalette::Base);
-  return QColor((text.red() * 3 + base.red() * 2) / 5, (text.green() * 3 + base.green() * 2) / 5,
-                (text.blue() * 3 + base.blue() * 2) / 5);
-}
 
 }  // namespace
 
@@ -104,22 +87,17 @@ PreviewModel::PreviewModel(rename::RenamePlan plan, const QPalette& palette, QOb
       m_plan(std::move(plan)),
       m_negative(NegativeColour(palette)),
       m_quiet(QuietColour(palette)) {
-  for (std::size_t i = 0; i < m_plan.size(); ++i) {
-    if (rename::IsRefused(m_plan.Status(i))) m_problemRows.push_back(i);
-  }
+  m_problems.Build(m_plan.size(),
+                   [&](std::size_t i) { return rename::IsRefused(m_plan.Status(i)); });
   if (QApplication::style()) {
     m_problemIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
   }
 }
 
-std::size_t PreviewModel::PlanRow(int row) const {
-  return m_onlyProblems ? m_problemRows[static_cast<std::size_t>(row)]
-                        : static_cast<std::size_t>(row);
-}
+std::size_t PreviewModel::PlanRow(int row) const { return m_problems.Row(row); }
 
 int PreviewModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid()) return 0;
-  return static_cast<int>(m_onlyProblems ? m_problemRows.size() : m_plan.size());
+  return parent.isValid() ? 0 : m_problems.Count();
 }
 
 int PreviewModel::columnCount(const QModelIndex& parent) const {
@@ -171,23 +149,13 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 void PreviewModel::ShowOnlyProblems(bool only) {
-  if (only == m_onlyProblems) return;
+  if (only == m_problems.OnlyKept()) return;
   beginResetModel();
-  m_onlyProblems = only;
+  m_problems.ShowOnlyKept(only);
   endResetModel();
 }
 
-QString PreviewModel::AsText() const {
-  QString text;
-  for (int row = 0; row < rowCount(); ++row) {
-    for (int column = 0; column < ColumnCount; ++column) {
-      if (column > 0) text += QLatin1Char('\t');
-      text += data(index(row, column)).toString();
-    }
-    text += QLatin1Char('\n');
-  }
-  return text;
-}
+QString PreviewModel::AsText() const { return TableAsText(*this); }
 
 PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(kPreviewTitle));
@@ -204,28 +172,10 @@ PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent) : QDialog
 
   m_table = new QTableView(this);
   m_table->setModel(m_model);
-  m_table->setAccessibleName(QString::fromUtf8(kPreviewTitle));
-  m_table->setTextElideMode(Qt::ElideMiddle);
-  m_table->setWordWrap(false);
-  m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_table->setTabKeyNavigation(false);
-  m_table->setAlternatingRowColors(true);
-  m_table->setShowGrid(false);
-  // A fixed row height: a million rows are laid out without measuring one.
-  m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-  m_table->verticalHeader()->hide();
-  QHeaderView* header = m_table->horizontalHeader();
-  header->setAccessibleName(QStringLiteral("%1, %2, %3")
-                                .arg(QString::fromUtf8(kFileColumn),
-                                     QString::fromUtf8(kNewNameColumn),
-                                     QString::fromUtf8(kProblemColumn)));
-  header->setSectionResizeMode(QHeaderView::Interactive);
-  header->setStretchLastSection(true);
-  header->resizeSection(PreviewModel::FileColumn, 360);
-  header->resizeSection(PreviewModel::NewNameColumn, 200);
+  SetUpResultTable(*m_table, QString::fromUtf8(kPreviewTitle),
+                   {QString::fromUtf8(kFileColumn), QString::fromUtf8(kNewNameColumn),
+                    QString::fromUtf8(kProblemColumn)},
+                   {360, 200});
 
   m_onlyProblems = new QCheckBox(QString::fromUtf8(kOnlyProblems), this);
   m_onlyProblems->setEnabled(counts.failing > 0);

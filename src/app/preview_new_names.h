@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/result_table.h"
 #include "platform/services.h"
 #include "rename/rename_plan.h"
 
@@ -66,8 +67,7 @@ class PreviewModel : public QAbstractTableModel {
   std::size_t PlanRow(int row) const;
 
   rename::RenamePlan m_plan;
-  std::vector<std::size_t> m_problemRows;
-  bool m_onlyProblems = false;
+  RowFilter m_problems;
   QColor m_negative;
   QColor m_quiet;
   QIcon m_problemIcon;
