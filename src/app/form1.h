@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/error_report.h"
+#include "platform/file_content.h"
 #include "platform/journal_store.h"
 #include "platform/qt/file_list_view.h"
 #include "platform/qt/progress_bar_control.h"
@@ -18,6 +19,7 @@
 #include "platform/services.h"
 
 namespace tessaline::rename {
+class ContentFixRun;
 class RenameRun;
 class UndoLastRun;
 }  // namespace tessaline::rename
@@ -42,6 +44,8 @@ struct Form1Options {
   platform::EventLoop* eventLoop = nullptr;
   // Where the journals of rename runs are kept.
   platform::JournalStore* journal = nullptr;
+  // Reads the start of files, for Fix Extensions From Content.
+  platform::FileContent* content = nullptr;
   std::string programFolder;  // no trailing separator
   std::string samplesFolder;  // empty: the Samples folder beside the program
   std::string supportAddress;
@@ -86,6 +90,11 @@ class Form1 : public QWidget {
   // during a run or while the window is busy.
   void PreviewNewNames();
   QAction* PreviewNewNamesAction() const { return m_previewAction; }
+  // "Fix Extensions From Content…" in the list's menu: what each listed file
+  // holds, and, when asked, the files whose extension lies renamed. Does
+  // nothing during a run or while the window is busy.
+  void FixExtensionsFromContent();
+  QAction* FixExtensionsFromContentAction() const { return m_contentFixAction; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -107,6 +116,8 @@ class Form1 : public QWidget {
   std::unique_ptr<journal::JournalingFileSystem> m_journaling;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;
   QAction* m_previewAction = nullptr;
+  QAction* m_contentFixAction = nullptr;
+  std::unique_ptr<rename::ContentFixRun> m_contentFixRun;
   std::unique_ptr<platform::qt::WindowPointerControl> m_pointer;
   std::unique_ptr<platform::Services> m_services;
   std::unique_ptr<rename::RenameRun> m_renameRun;
