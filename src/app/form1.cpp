@@ -305,7 +305,7 @@ void Form1::PreviewNewNames() {
       m_pointer->Get() == platform::kPointerWait) {
     return;
   }
-  PreviewDialog dialog(PlanListedRows(*m_services), this);
+  PreviewDialog dialog(PlanListedRows(*m_services), this, m_options.content);
   dialog.exec();
 }
 

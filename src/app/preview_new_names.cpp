@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/content_warnings.h"
 #include "rename/new_name.h"
 #include "rename/rename_run.h"
 
@@ -108,8 +109,11 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
     return {};
   }
-  const rename::PlannedRename row = m_plan[PlanRow(index.row())];
+  const std::size_t planRow = PlanRow(index.row());
+  const rename::PlannedRename row = m_plan[planRow];
   const bool problem = rename::IsRefused(row.status);
+  const bool warned =
+      m_warnings && index.column() == ProblemColumn && row.status == rename::RowStatus::Rename;
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -120,11 +124,13 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         case NewNameColumn:
           return QString::fromUtf8(row.target.substr(rename::NameStart(row.path)));
         case ProblemColumn:
+          if (warned) return m_warnings->For(planRow);
           return QString::fromUtf8(rename::ProblemText(row.status));
       }
       return {};
     case Qt::DecorationRole:
       if (problem && index.column() == ProblemColumn) return m_problemIcon;
+      if (warned && !m_warnings->For(planRow).isEmpty()) return m_problemIcon;
       return {};
     case Qt::ForegroundRole:
       if (problem) return m_negative;
@@ -157,11 +163,22 @@ void PreviewModel::ShowOnlyProblems(bool only) {
 
 QString PreviewModel::AsText() const { return TableAsText(*this); }
 
-PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent) : QDialog(parent) {
+void PreviewModel::SetContentWarnings(ContentWarnings* warnings) {
+  m_warnings = warnings;
+  connect(warnings, &ContentWarnings::learnt, this, [this] {
+    if (rowCount() > 0)
+      emit dataChanged(index(0, ProblemColumn), index(rowCount() - 1, ProblemColumn));
+  });
+}
+
+PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent,
+                             platform::FileContent* content)
+    : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(kPreviewTitle));
   setObjectName(QStringLiteral("PreviewDialog"));
   const PreviewCounts counts = CountPlan(plan);
   m_model = new PreviewModel(std::move(plan), palette(), this);
+  if (content) m_model->SetContentWarnings(new ContentWarnings(m_model->Plan(), *content, this));
 
   m_counts = new QLabel(CountsLine(counts), this);
   m_counts->setAccessibleName(m_counts->text());

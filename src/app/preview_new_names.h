@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "app/result_table.h"
+#include "platform/file_content.h"
 #include "platform/services.h"
 #include "rename/rename_plan.h"
 
 namespace tessaline::app {
+
+class ContentWarnings;
 
 inline constexpr char kPreviewTitle[] = "Preview New Names";
 inline constexpr char kPreviewCaption[] = "Preview New Names…";
@@ -59,6 +62,9 @@ class PreviewModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
   void ShowOnlyProblems(bool only);
+  // Warns, in the Problem column of a row to be renamed, when the new
+  // extension does not fit what the file holds.
+  void SetContentWarnings(ContentWarnings* warnings);
   const rename::RenamePlan& Plan() const { return m_plan; }
   // The rows shown, one line each, the columns parted by tabs.
   QString AsText() const;
@@ -68,6 +74,7 @@ class PreviewModel : public QAbstractTableModel {
 
   rename::RenamePlan m_plan;
   RowFilter m_problems;
+  ContentWarnings* m_warnings = nullptr;
   QColor m_negative;
   QColor m_quiet;
   QIcon m_problemIcon;
@@ -79,7 +86,10 @@ class PreviewDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit PreviewDialog(rename::RenamePlan plan, QWidget* parent = nullptr);
+  // With `content`, a row whose new extension does not fit what its file
+  // holds is warned of.
+  explicit PreviewDialog(rename::RenamePlan plan, QWidget* parent = nullptr,
+                         platform::FileContent* content = nullptr);
 
   QTableView* Table() const { return m_table; }
   PreviewModel* Model() const { return m_model; }

@@ -136,6 +136,11 @@ ContentVerdict ContentRule::Judge(std::string_view name, std::string_view start)
 
 ContentVerdict ContentRule::Look(platform::FileContent& content, const std::string& path,
                                  std::string& failure) {
+  return LookAs(content, path, std::string_view(path).substr(NameStart(path)), failure);
+}
+
+ContentVerdict ContentRule::LookAs(platform::FileContent& content, const std::string& path,
+                                   std::string_view name, std::string& failure) {
   platform::FileStart start;
   try {
     start = content.ReadStart(path, m_buffer.get(), kContentBytes);
@@ -151,8 +156,7 @@ ContentVerdict ContentRule::Look(platform::FileContent& content, const std::stri
     case platform::FileStart::Kind::File:
       break;
   }
-  return Judge(std::string_view(path).substr(NameStart(path)),
-               std::string_view(m_buffer.get(), start.size));
+  return Judge(name, std::string_view(m_buffer.get(), start.size));
 }
 
 }  // namespace tessaline::rename

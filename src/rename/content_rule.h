@@ -75,6 +75,10 @@ class ContentRule {
   // `failure`.
   ContentVerdict Look(platform::FileContent& content, const std::string& path,
                       std::string& failure);
+  // The same for the file at `path` as if it were named `name`: whether a
+  // new name would fit what the file holds.
+  ContentVerdict LookAs(platform::FileContent& content, const std::string& path,
+                        std::string_view name, std::string& failure);
 
   // A type a verdict names; each type met is kept once.
   const ContentType& Type(std::uint32_t type) const;

@@ -13,6 +13,7 @@
 #include "app/form1.h"
 #include "app/preview_new_names.h"
 #include "fakes/fake_file_system.h"
+#include "support/content_samples.h"
 #include "support/modal_dialog.h"
 #include "support/test_files.h"
 #include "support/window_fixture.h"
@@ -281,6 +282,56 @@ class TestPreviewNewNames : public QObject {
     QCOMPARE(reported, foreseen);
     QCOMPARE(m_fixture.dialogs.messages.back().text, std::string("Done."));
     QCOMPARE(m_fixture.dialogs.messages.size(), foreseen.size() + 1);
+  }
+
+  // A row whose new extension does not fit what its file holds is warned
+  // of, as a warning: the counts and what the run does stay as they were.
+  // The rows not shown yet are read between turns of the event loop.
+  void aNewExtensionThatDoesNotFitWhatTheFileHoldsIsWarnedOf() {
+    fakes::FakeFileSystem files;
+    const std::pair<const char*, testsupport::Sample> contents[] = {
+        {"/d/photo.txt", testsupport::Sample::Jpeg},
+        {"/d/table.txt", testsupport::Sample::Csv},
+        {"/d/noise.txt", testsupport::Sample::Noise},
+        {"/d/b.csv", testsupport::Sample::Pdf},
+    };
+    platform::PackedStrings paths;
+    for (const auto& [path, sample] : contents) {
+      files.AddFileWithContent(path, testsupport::SampleBytes(sample).toStdString());
+      paths.Add(path);
+    }
+    app::PreviewDialog dialog(rename::PlanRenames(files, files, std::move(paths), "csv"), nullptr,
+                              &files);
+    QCOMPARE(Shown(*dialog.Model()),
+             (QStringList{QStringLiteral("/d/photo.txt | photo.csv | holds a JPEG image"),
+                          QStringLiteral("/d/table.txt | table.csv | "),
+                          QStringLiteral("/d/noise.txt | noise.csv | "),
+                          QStringLiteral("/d/b.csv | b.csv | unchanged")}));
+    QCOMPARE(dialog.Counts()->text(),
+             QStringLiteral("3 files will be renamed, 1 unchanged, 0 will fail"));
+    QVERIFY(!dialog.Model()->index(0, 2).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(!dialog.Model()->index(1, 2).data(Qt::DecorationRole).isValid());
+    QVERIFY(!dialog.Model()->index(0, 2).data(Qt::ForegroundRole).isValid());
+    dialog.OnlyProblems()->setChecked(true);
+    QCOMPARE(dialog.Model()->rowCount(), 0);
+
+    // A row never shown is read all the same, once the dialog has a moment.
+    fakes::FakeFileSystem quiet;
+    quiet.AddFileWithContent("/e/song.txt",
+                             testsupport::SampleBytes(testsupport::Sample::Mp3).toStdString());
+    platform::PackedStrings one;
+    one.Add("/e/song.txt");
+    app::PreviewDialog unseen(rename::PlanRenames(quiet, quiet, std::move(one), "csv"), nullptr,
+                              &quiet);
+    const auto reads = [&] {
+      return std::count_if(quiet.calls.begin(), quiet.calls.end(), [](const auto& call) {
+        return call.first == fakes::FakeFileSystem::Op::ReadStart;
+      });
+    };
+    QCOMPARE(reads(), 0);
+    QTRY_COMPARE(reads(), 1);
+    QCOMPARE(unseen.Model()->index(0, 2).data().toString(), QStringLiteral("holds an MP3 audio"));
+    QCOMPARE(reads(), 1);
   }
 
   void nothingOpensWhileTheWindowIsBusy() {
