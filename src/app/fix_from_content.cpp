@@ -278,6 +278,7 @@ void ContentFixDialog::ReadSome() {
   m_model->ReadMore(m_content, [&] { return Clock::now() < until; });
   const std::size_t listed = m_model->Listed();
   m_counts->setText(ReadingLine(m_model->Read(), listed));
+  m_counts->setAccessibleName(m_counts->text());
   m_progress->setValue(listed == 0 ? 1000 : static_cast<int>(m_model->Read() * 1000 / listed));
   if (m_model->Read() < listed) return;
   m_reader.stop();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/preview_new_names.h"

@@ -5,7 +5,6 @@
 #include <QMimeType>
 #include <QString>
 #include <QStringList>
-#include <exception>
 #include <map>
 #include <vector>
 
