@@ -272,10 +272,11 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
   parser.setApplicationDescription(QStringLiteral(
       "Changes the extension of many files at once.\n\n"
-      "Without --to, opens the window and adds the files and folders named to its list,\n"
-      "as if they were dropped on it. With --to, renames them without a window: a file\n"
-      "keeps its name up to its last dot and gets the new extension after it (a name\n"
-      "without a dot gets a dot and the extension); no file is ever overwritten.\n"
+      "Without --to or --by-content, opens the window and adds the files and folders\n"
+      "named to its list, as if they were dropped on it. With --to, renames them\n"
+      "without a window: a file keeps its name up to its last dot and gets the new\n"
+      "extension after it (a name without a dot gets a dot and the extension); no\n"
+      "file is ever overwritten.\n"
       "With --by-content, each file whose extension does not fit what it holds gets\n"
       "the extension its content calls for, by the same rule.\n"
       "The run ends with one line, \"renamed N, unchanged N, skipped N, failed N\"\n"
