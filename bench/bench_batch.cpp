@@ -30,7 +30,6 @@
 #include "bench/bench_common.h"
 #include "bench/bench_tree.h"
 #include "console/batch_command.h"
-#include "journal/journaling_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 
@@ -79,14 +78,8 @@ void BatchRun(const std::string& root, const std::string& journals, const char* 
   request.paths = {root};
   platform::posix::PosixFileSystem disk;
   platform::posix::PosixJournalStore store(journals);
-  journal::JournalingFileSystem files(
-      disk, store,
-      [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); },
-      platform::posix::CoarseNow);
   console::ConsoleStreams streams{quiet, stderr, false};
-  files.BeginRun();
-  const int status = console::RunBatchCommand(request, disk, files, store, streams);
-  files.EndRun();
+  const int status = console::RunBatchCommand(request, disk, disk, store, streams, true);
   std::fclose(quiet);
   if (status != console::kExitAllDone) {
     std::fprintf(stderr, "the batch run failed\n");

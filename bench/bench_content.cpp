@@ -80,8 +80,7 @@ void ContentRun(const std::string& root, const std::string& journals) {
   platform::posix::PosixJournalStore store(journals);
   console::ConsoleStreams streams{quiet, stderr, false};
   // Unrecognised and empty files are kept: unchanged, not failed.
-  const int status =
-      console::RunBatchCommand(request, disk, disk, store, streams, nullptr, {}, &content);
+  const int status = console::RunBatchCommand(request, disk, disk, store, streams, true, &content);
   std::fclose(quiet);
   if (status != console::kExitAllDone) {
     std::fprintf(stderr, "the run by content failed\n");

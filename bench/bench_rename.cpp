@@ -27,7 +27,6 @@
 #include "app/form1.h"
 #include "bench/bench_common.h"
 #include "bench/bench_tree.h"
-#include "journal/journaling_file_system.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/posix/posix_file_system.h"
@@ -224,41 +223,24 @@ void JournalCost(app::Form1& form, std::size_t files) {
   QTemporaryDir root;
   const std::vector<std::string> stems =
       bench::MakeRenameFiles(QFile::encodeName(root.path()).toStdString(), 1, files);
-  platform::posix::PosixFileSystem posix;
-  platform::posix::PosixJournalStore store(
-      QFile::encodeName(root.filePath(QStringLiteral("journal"))).toStdString());
   std::size_t told = 0;
-  journal::JournalingFileSystem journaled(posix, store, [&](const std::string&) { ++told; });
-  platform::Services& s = form.Services();
-  const auto with = [&](platform::Renamer& renamer) {
-    return platform::Services{s.settings,      s.files,           renamer,        s.journals,
-                              s.dialogs,       s.shell,           s.eventLoop,    s.errorReport,
-                              s.list,          s.progressBar,     s.newExtension, s.pointer,
-                              s.programFolder, s.applicationTitle};
-  };
-  platform::Services plainServices = with(posix);
-  platform::Services journalServices = with(journaled);
-
-  const auto run = [&](platform::Services& services, const char* from, const char* to,
-                       bool journal) {
+  const auto run = [&](const char* from, const char* to, bool journal) {
     auto& list = *form.ListView1();
     list.Clear();
     for (const std::string& stem : stems) list.AddRow(stem + from);
     form.Text1()->SetText(to);
     QApplication::processEvents();
-    rename::RenameRun renameRun(services);
+    rename::RenameRun renameRun(form.Services(), journal, [&](const std::string&) { ++told; });
     const double cpuStart = bench::ThreadCpuSeconds();
     const auto start = bench::Clock::now();
-    if (journal) journaled.BeginRun();
     renameRun.Start();
-    if (journal) journaled.EndRun();
     return Timing{bench::SecondsSince(start), bench::ThreadCpuSeconds() - cpuStart};
   };
   Timing without{1e9, 1e9};
   Timing withJournal{1e9, 1e9};
   for (int round = 0; round < 2; ++round) {
-    const Timing a = run(plainServices, "txt", "csv", false);
-    const Timing b = run(journalServices, "csv", "txt", true);
+    const Timing a = run("txt", "csv", false);
+    const Timing b = run("csv", "txt", true);
     without = {std::min(without.wall, a.wall), std::min(without.cpu, a.cpu)};
     withJournal = {std::min(withJournal.wall, b.wall), std::min(withJournal.cpu, b.cpu)};
   }

@@ -15,6 +15,7 @@ packages=(
   dpkg-dev file  # `cpack -G DEB` works out the package's dependencies with them
   qt6-translations-l10n  # Qt's own texts in other languages: only its test needs them
   dbus at-spi2-core  # `make bench` runs the rename benchmark with an accessibility bus
+  sway qt6-wayland  # the window on Wayland: its close over a report is tested in a compositor
 )
 
 missing=()

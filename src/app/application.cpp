@@ -1,7 +1,6 @@
 #include "app/application.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
@@ -9,6 +8,7 @@
 
 #include "app/user_samples.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_folder_access.h"
 #include "platform/posix/posix_journal_store.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
@@ -44,10 +44,10 @@ Form1Options OptionsForThisProgram() {
   Form1Options options;
   const QString programFolder = QCoreApplication::applicationDirPath();
   options.programFolder = QFile::encodeName(programFolder).toStdString();
-  // A program folder the user may not write to is an installed copy's: the
-  // samples there cannot be renamed, so the user gets a copy of their own.
+  // An installed copy's samples are not the user's to rename (root could),
+  // so the user gets a copy of their own.
   options.samplesFolder = SamplesFolderFor(options.programFolder,
-                                           QFileInfo(programFolder).isWritable(), UserDataHome());
+                                           IsUsersOwnCopy(options.programFolder), UserDataHome());
   options.supportAddress = TESSALINE_SUPPORT_ADDRESS;
   return options;
 }
@@ -90,6 +90,10 @@ Form1Options RealServices::Complete(Form1Options options) {
     m_journal = std::make_unique<platform::posix::PosixJournalStore>(
         journalFolder.empty() ? platform::posix::DefaultJournalFolder() : journalFolder);
     options.journal = m_journal.get();
+  }
+  if (!options.folderAccess) {
+    m_folderAccess = std::make_unique<platform::posix::PosixFolderAccess>();
+    options.folderAccess = m_folderAccess.get();
   }
   return options;
 }

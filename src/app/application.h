@@ -43,6 +43,7 @@ class RealServices {
   std::unique_ptr<platform::Shell> m_shell;
   std::unique_ptr<platform::EventLoop> m_eventLoop;
   std::unique_ptr<platform::JournalStore> m_journal;
+  std::unique_ptr<platform::FolderAccess> m_folderAccess;
 };
 
 }  // namespace tessaline::app

@@ -1,12 +1,14 @@
 #include "app/command_line.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +22,6 @@
 #include "console/shell_quote.h"
 #include "console/undo_command.h"
 #include "console/written_output.h"
-#include "journal/journaling_file_system.h"
 #include "platform/case_fold.h"
 #include "platform/narrow_code.h"
 #include "platform/path_parts.h"
@@ -40,6 +41,10 @@ namespace {
 
 constexpr char kFileScheme[] = "file:";
 constexpr char kHelpHint[] = "Try 'tessaline-works --help' for more information.";
+constexpr char kDashesHint[] = "a file name that begins with '-' goes after '--'";
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kToOption = "--to";
+constexpr std::string_view kByContentOption = "--by-content";
 
 // QCommandLineParser works on QString, and a name on Linux is bytes. Each
 // byte that is not part of well-formed UTF-8 travels as a lone low surrogate
@@ -206,6 +211,30 @@ struct SplitArguments {
   std::vector<std::string> qt;
 };
 
+// Whether the words ask for a run without a window (a value of another
+// option that reads "--to" or "--by-content" does not). Such a run makes no application
+// object, so no word of it is Qt's: a file named "-name" or "-style" is not
+// read as Qt's option, nor does it take the next path with it.
+bool AsksForBatchRun(const std::vector<std::string>& arguments) {
+  std::size_t i = 1;
+  while (i < arguments.size() && arguments[i] != kEndOfOptions) {
+    const std::string& argument = arguments[i];
+    if (argument == kToOption || argument.starts_with(std::string(kToOption) + '=') ||
+        argument == kByContentOption) {
+      return true;
+    }
+    std::size_t words = 1;
+    try {
+      words = ReaderOf(arguments, i).words;
+    } catch (const Complaint&) {
+      // The last word, a Qt option without its value: the window's reading
+      // says so.
+    }
+    i += words;
+  }
+  return false;
+}
+
 // Qt's options go to the window's application object, before QApplication
 // is made; the program reads the rest. After "--" every word is the
 // program's, as it is for its own reading.
@@ -216,7 +245,7 @@ SplitArguments SplitOffQtOptions(const std::vector<std::string>& arguments) {
   split.qt.push_back(name);
   // Past the program's own name.
   std::size_t i = std::min<std::size_t>(1, arguments.size());
-  while (i < arguments.size() && arguments[i] != "--") {
+  while (i < arguments.size() && arguments[i] != kEndOfOptions) {
     const Reader reader = ReaderOf(arguments, i);
     std::vector<std::string>& words = reader.qt ? split.qt : split.own;
     words.insert(words.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
@@ -258,15 +287,63 @@ struct ProgramOptions {
       QStringLiteral("ext"), QString::fromUtf8(batch::kEveryExtension)};
   QCommandLineOption verbose{
       QStringLiteral("verbose"),
-      QStringLiteral("With --to or --by-content: name on standard error every file of the "
-                     "folders named that is skipped (a name beginning with ~, a hidden file, a "
-                     "name that is not UTF-8), with the reason, as \"path: skipped (reason)\"; "
-                     "with --by-content also every file that keeps its name for a reason (its "
-                     "content not recognised, an empty file), as \"path: unchanged (reason)\".")};
+      QStringLiteral("With --to or --by-content: list each rename as \"old -> new\" on standard "
+                     "output, and name on standard error every file of the folders named that is "
+                     "skipped (a name beginning with ~, a hidden file, a name that is not UTF-8) "
+                     "as \"path: skipped (reason)\", and every folder passed over with all it "
+                     "holds (a name beginning with a dot, or holding ?, a control character or "
+                     "bytes that are not UTF-8) as \"path/: skipped folder (reason)\"; with "
+                     "--by-content also every file that keeps its name for a reason (its content "
+                     "not recognised, an empty file), as \"path: unchanged (reason)\".")};
+  QCommandLineOption hidden{
+      QStringLiteral("hidden"),
+      QStringLiteral("With --to or --by-content: walk the folders whose names begin with a dot "
+                     "(.git, .cache) below the folders named too. Without it they are passed "
+                     "over with all they hold, as the window passes them over.")};
   QCommandLineOption undo{QStringLiteral("undo"), QStringLiteral("Undo the last rename run.")};
   QCommandLineOption askUndo{QStringLiteral("ask-undo"),
                              QStringLiteral("Ask, then undo the last rename run.")};
 };
+
+std::vector<const QCommandLineOption*> AllOptions(const ProgramOptions& options) {
+  return {&options.help,   &options.version, &options.to,     &options.byContent, &options.dryRun,
+          &options.filter, &options.verbose, &options.hidden, &options.undo,      &options.askUndo};
+}
+
+// An option the program does not take is named as given, with the way to
+// name a file that looks like one: QCommandLineParser would read "-notes.txt"
+// as seven one-letter options and name each.
+void RefuseUnknownOptions(const std::vector<std::string>& words, const ProgramOptions& options) {
+  std::vector<std::string> longNames;
+  std::string shortLetters;
+  for (const QCommandLineOption* option : AllOptions(options)) {
+    for (const QString& name : option->names()) {
+      if (name.size() == 1) {
+        shortLetters += name.toStdString();
+      } else {
+        longNames.push_back(name.toStdString());
+      }
+    }
+  }
+  for (std::size_t i = 1; i < words.size() && words[i] != kEndOfOptions; ++i) {
+    const std::string& word = words[i];
+    if (IsOwnValuedOption(word)) {
+      ++i;
+      continue;
+    }
+    if (word.size() < 2 || !word.starts_with('-')) continue;
+    bool known = false;
+    if (word.starts_with("--")) {
+      const std::string name = word.substr(2, word.find('=') - 2);
+      known = std::find(longNames.begin(), longNames.end(), name) != longNames.end();
+    } else {
+      known = word.find_first_not_of(shortLetters, 1) == std::string::npos;
+    }
+    if (!known) {
+      throw Complaint{"Unknown option '" + console::Printable(word) + "'; " + kDashesHint};
+    }
+  }
+}
 
 void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -282,13 +359,15 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
       "The run ends with one line, \"renamed N, unchanged N, skipped N, failed N\"\n"
       "(a dry run's begins \"would rename N\"); skipped counts the files in the\n"
       "folders named that are left out as the window leaves them out (see --verbose).\n"
+      "Ctrl+C stops a run at its next file; --undo puts back what it renamed.\n"
       "Exit status: 0 all done, 1 a file failed, a folder could not be read or the\n"
-      "output could not be written, 2 the command line was wrong.\n\n"
-      "The options every Qt program takes (-platform, -style, -session, -display,\n"
-      "-reverse and the others) are accepted, with one dash or two, and go to Qt."));
-  for (const QCommandLineOption* option :
-       {&options.help, &options.version, &options.to, &options.byContent, &options.dryRun,
-        &options.filter, &options.verbose, &options.undo, &options.askUndo}) {
+      "output could not be written, 2 the command line was wrong, 130 the run was\n"
+      "stopped.\n\n"
+      "Put -- before names that begin with -: tessaline-works --to md -- -notes.txt\n\n"
+      "Without --to, --by-content or --undo, the options every Qt program takes\n"
+      "(-platform, -style, -session, -display, -reverse and the others) are accepted,\n"
+      "with one dash or two, and go to Qt; nothing after -- does."));
+  for (const QCommandLineOption* option : AllOptions(options)) {
     parser.addOption(*option);
   }
   parser.addPositionalArgument(
@@ -338,6 +417,10 @@ std::vector<std::string> Filters(const QStringList& values) {
   for (const QString& value : values) {
     std::string filter = ToBytes(value);
     if (filter.starts_with('.')) filter.erase(0, 1);
+    // "**" and the like take what "*" takes: every file.
+    if (!filter.empty() && filter.find_first_not_of('*') == std::string::npos) {
+      filter = batch::kEveryExtension;
+    }
     filters.push_back(std::move(filter));
   }
   return filters;
@@ -349,7 +432,8 @@ CommandLine UndoLine(const QCommandLineParser& parser, const ProgramOptions& opt
     throw Complaint{"--undo and --ask-undo cannot be given together"};
   }
   if (parser.isSet(options.to) || parser.isSet(options.byContent) || parser.isSet(options.dryRun) ||
-      parser.isSet(options.filter) || parser.isSet(options.verbose) || !paths.empty()) {
+      parser.isSet(options.filter) || parser.isSet(options.verbose) ||
+      parser.isSet(options.hidden) || !paths.empty()) {
     throw Complaint{"--undo and --ask-undo take no other options and no paths"};
   }
   CommandLine line;
@@ -364,6 +448,7 @@ CommandLine WindowLine(const QCommandLineParser& parser, const ProgramOptions& o
     throw Complaint{"--dry-run and --filter need --to or --by-content"};
   }
   if (parser.isSet(options.verbose)) throw Complaint{"--verbose needs --to or --by-content"};
+  if (parser.isSet(options.hidden)) throw Complaint{"--hidden needs --to or --by-content"};
   CommandLine line;
   for (const std::string& path : paths) line.paths.push_back(Absolute(path));
   return line;
@@ -372,6 +457,9 @@ CommandLine WindowLine(const QCommandLineParser& parser, const ProgramOptions& o
 // The value of --to, as a name's last part can hold it.
 std::string NewExtension(const QString& value) {
   std::string extension = ToBytes(value);
+  // "--to .md" is the habit of many, as "--filter .txt" is: the extension
+  // is "md". Only one dot goes; the window's box keeps its own rule.
+  if (extension.starts_with('.')) extension.erase(0, 1);
   // An empty extension would leave every name ending in a bare dot.
   if (extension.empty()) throw Complaint{"--to needs an extension"};
   if (extension.find(platform::kPathSeparator) != std::string::npos) {
@@ -388,6 +476,7 @@ CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& op
   if (paths.empty()) throw Complaint{"--to needs at least one file or folder"};
   line.batch.dryRun = parser.isSet(options.dryRun);
   line.batch.verbose = parser.isSet(options.verbose);
+  line.batch.hiddenFolders = parser.isSet(options.hidden);
   line.batch.filters = Filters(parser.values(options.filter));
   line.batch.paths = std::move(paths);
   return line;
@@ -403,6 +492,7 @@ CommandLine ContentBatchLine(const QCommandLineParser& parser, const ProgramOpti
   line.batch.byContent = true;
   line.batch.dryRun = parser.isSet(options.dryRun);
   line.batch.verbose = parser.isSet(options.verbose);
+  line.batch.hiddenFolders = parser.isSet(options.hidden);
   line.batch.filters = Filters(parser.values(options.filter));
   line.batch.paths = std::move(paths);
   return line;
@@ -412,6 +502,7 @@ CommandLine FollowOwnOptions(const std::vector<std::string>& arguments) {
   const ProgramOptions options;
   QCommandLineParser parser;
   DescribeProgram(parser, options);
+  RefuseUnknownOptions(arguments, options);
   if (!parser.parse(ArgumentTexts(arguments))) throw Complaint{ToBytes(parser.errorText())};
   if (parser.isSet(options.help)) return Printed(CommandLine::Action::Help, HelpText(parser));
   if (parser.isSet(options.version)) return Printed(CommandLine::Action::Version, VersionText());
@@ -425,6 +516,11 @@ CommandLine FollowOwnOptions(const std::vector<std::string>& arguments) {
 }
 
 CommandLine FollowCommandLine(const std::vector<std::string>& arguments) {
+  if (AsksForBatchRun(arguments)) {
+    CommandLine line = FollowOwnOptions(arguments);
+    line.qtArguments = {arguments.empty() ? std::string(kProgramName) : arguments.front()};
+    return line;
+  }
   SplitArguments split = SplitOffQtOptions(arguments);
   CommandLine line = FollowOwnOptions(split.own);
   line.qtArguments = std::move(split.qt);
@@ -455,20 +551,37 @@ void PrintOnStandardError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), message.c_str());
 }
 
-int RunBatch(const batch::BatchRequest& request) {
-  // Every rename of a batch run goes through this one file system, and so
-  // into the run's journal, which --undo and the window's undo read.
+// Set by SIGINT and SIGTERM during a run, which then stops at its next file.
+std::atomic<bool> g_stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void RequestStop(int /*signal*/) { g_stopRequested.store(true); }
+
+// Ctrl+C (or a kill) stops a run between two files, so that its journal ends
+// as at any end and --undo finds every rename. Asked a second time, the
+// program ends at once; the journal records each rename before it is made,
+// so that run can be undone too.
+void StopAtNextFileOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (const int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+}
+
+int RunBatch(batch::BatchRequest request) {
+  // A batch run keeps the same journal as the window's runs, which --undo
+  // and the window's undo read.
   platform::posix::PosixFileSystem disk;
   platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
-  journal::JournalingFileSystem files(disk, store, PrintOnStandardError,
-                                      platform::posix::CoarseNow);
   platform::posix::PosixFileContent content;
   console::ConsoleStreams streams;
   streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
-  // The paths stay as given, for the lines the run prints; the journal
-  // needs them from the root, since --undo may start in another folder.
-  return console::RunBatchCommand(request, disk, files, store, streams, &files, WorkingFolder(),
-                                  &content);
+  if (!request.dryRun) {
+    StopAtNextFileOnInterrupt();
+    request.stop = &g_stopRequested;
+  }
+  return console::RunBatchCommand(request, disk, disk, store, streams, true, &content);
 }
 
 // The words as a C program's argv, ended by a null pointer; they must live
@@ -558,6 +671,10 @@ int RunProgram(int argc, char** argv, const RunHooks& hooks) {
   std::vector<std::string> arguments(argv, argv + argc);
   CommandLine line = ParseCommandLine(arguments);
   if (line.action != CommandLine::Action::Window && line.action != CommandLine::Action::AskUndo) {
+    // A reader that goes away (| head) must not end the program in the
+    // middle of a run: the write fails instead, the run finishes its files,
+    // and the lost output gives exit status 1 at the end.
+    ::signal(SIGPIPE, SIG_IGN);
     return console::WithOutputWritten(stdout, stderr, RunOnConsole(line));
   }
   return RunWindow(std::move(line.qtArguments), std::move(line.paths),

@@ -20,7 +20,7 @@
 #include "filelist/clear_list_command.h"
 #include "filelist/list_handlers.h"
 #include "filelist/new_extension.h"
-#include "journal/journaling_file_system.h"
+#include "platform/qt/modal_over_owner.h"
 #include "platform/qt/picture_file.h"
 #include "platform/qt/push_button_control.h"
 #include "platform/steps.h"
@@ -75,8 +75,14 @@ Form1::Form1(Form1Options options) : m_options(std::move(options)) {
       std::make_unique<platform::qt::WindowCloseRequest>(*this, [this] { m_options.endProcess(); });
   BuildControls();
   BuildServices();
-  m_renameRun = std::make_unique<rename::RenameRun>(*m_services, m_journaling.get());
-  m_contentFixRun = std::make_unique<rename::ContentFixRun>(*m_services, m_journaling.get());
+  // Each run is recorded in its journal, for undo; a journal that cannot be
+  // kept is said once, in a plain message.
+  const auto tell = [this](const std::string& message) {
+    m_services->dialogs.ShowMessage(message, m_services->applicationTitle,
+                                    platform::MessageButtons::Ok, platform::MessageIcon::None);
+  };
+  m_renameRun = std::make_unique<rename::RenameRun>(*m_services, true, tell);
+  m_contentFixRun = std::make_unique<rename::ContentFixRun>(*m_services, true, tell);
   WireListEvents();
   WireUndo();
   // The window's place does not depend on start-up, and a report shown
@@ -165,13 +171,6 @@ void Form1::BuildServices() {
   platform::Dialogs& dialogs = *m_dialogs;
   m_errorReport = std::make_unique<platform::ErrorReport>(dialogs, m_options.supportAddress);
 
-  // Renames go through the journal, which records them only during a run.
-  m_journaling = std::make_unique<journal::JournalingFileSystem>(
-      *m_options.renamer, *m_options.journal, [this](const std::string& message) {
-        m_services->dialogs.ShowMessage(message, m_services->applicationTitle,
-                                        platform::MessageButtons::Ok, platform::MessageIcon::None);
-      });
-
   m_pointer = std::make_unique<platform::qt::WindowPointerControl>(this);
   m_pointer->AddControl([text = m_text1](int value, const QCursor& shape) {
     if (value == platform::kPointerDefault) {
@@ -185,7 +184,7 @@ void Form1::BuildServices() {
   });
 
   m_services = std::make_unique<platform::Services>(platform::Services{
-      *m_options.settings, *m_options.files, *m_journaling, *m_options.journal, dialogs,
+      *m_options.settings, *m_options.files, *m_options.renamer, *m_options.journal, dialogs,
       *m_options.shell, *m_options.eventLoop, *m_errorReport, *m_listView1, *m_progressBar1,
       *m_text1, *m_pointer, m_options.programFolder, std::string(), m_options.samplesFolder});
 }
@@ -218,7 +217,9 @@ void Form1::WireUndo() {
   m_listView1->addAction(undoAction);
   m_previewAction = new QAction(QString::fromUtf8(kPreviewCaption), this);
   m_previewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  m_previewAction->setShortcutContext(Qt::WidgetShortcut);
+  // From anywhere in the window, the extension box included: the preview is
+  // most wanted right after typing the extension.
+  m_previewAction->setShortcutContext(Qt::WindowShortcut);
   connect(m_previewAction, &QAction::triggered, this, &Form1::PreviewNewNames);
   m_listView1->addAction(m_previewAction);
   m_contentFixAction = new QAction(QString::fromUtf8(kFixCaption), this);
@@ -305,8 +306,11 @@ void Form1::PreviewNewNames() {
       m_pointer->Get() == platform::kPointerWait) {
     return;
   }
-  PreviewDialog dialog(PlanListedRows(*m_services), this, m_options.content);
-  dialog.exec();
+  std::string newExtension;
+  rename::RenamePlan plan = PlanListedRows(*m_services, &newExtension);
+  PreviewNotes notes = NotePlan(plan, newExtension, m_options.folderAccess);
+  PreviewDialog dialog(std::move(plan), std::move(notes), this, m_options.content);
+  platform::qt::ExecModalOver(dialog, this);
 }
 
 void Form1::FixExtensionsFromContent() {
@@ -321,7 +325,7 @@ void Form1::FixExtensionsFromContent() {
     return;
   }
   ContentFixDialog dialog(*m_services, *m_options.content, ListedPaths(*m_services), this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (platform::qt::ExecModalOver(dialog, this) != QDialog::Accepted) return;
   m_contentFixRun->Start(dialog.Plan(), dialog.RowsToRename());
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/error_report.h"
 #include "platform/file_content.h"
+#include "platform/folder_access.h"
 #include "platform/journal_store.h"
 #include "platform/qt/file_list_view.h"
 #include "platform/qt/progress_bar_control.h"
@@ -23,9 +24,6 @@ class ContentFixRun;
 class RenameRun;
 class UndoLastRun;
 }  // namespace tessaline::rename
-namespace tessaline::journal {
-class JournalingFileSystem;
-}
 namespace tessaline::filelist {
 class ListHandlers;
 }
@@ -46,6 +44,8 @@ struct Form1Options {
   platform::JournalStore* journal = nullptr;
   // Reads the start of files, for Fix Extensions From Content.
   platform::FileContent* content = nullptr;
+  // Asked by the preview whether the user may rename in a row's folder.
+  platform::FolderAccess* folderAccess = nullptr;
   std::string programFolder;  // no trailing separator
   std::string samplesFolder;  // empty: the Samples folder beside the program
   std::string supportAddress;
@@ -86,8 +86,8 @@ class Form1 : public QWidget {
   // Ctrl+Z and "Undo Last Run…" in the list's menu. Does nothing during a run
   // or while the window is busy.
   void UndoLastRun();
-  // Ctrl+P on the list and "Preview New Names…" in its menu. Does nothing
-  // during a run or while the window is busy.
+  // Ctrl+P anywhere in the window and "Preview New Names…" in the list's
+  // menu. Does nothing during a run or while the window is busy.
   void PreviewNewNames();
   QAction* PreviewNewNamesAction() const { return m_previewAction; }
   // "Fix Extensions From Content…" in the list's menu: what each listed file
@@ -113,7 +113,6 @@ class Form1 : public QWidget {
   std::unique_ptr<platform::qt::WindowCloseRequest> m_closeRequest;
   std::unique_ptr<platform::Dialogs> m_dialogs;
   std::unique_ptr<platform::ErrorReport> m_errorReport;
-  std::unique_ptr<journal::JournalingFileSystem> m_journaling;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;
   QAction* m_previewAction = nullptr;
   QAction* m_contentFixAction = nullptr;

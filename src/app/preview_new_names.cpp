@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QStyle>
 #include <QVBoxLayout>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/content_warnings.h"
 #include "rename/new_name.h"
@@ -17,14 +18,78 @@ namespace {
 // As many rows as the plan takes between two turns of the event loop.
 constexpr std::size_t kRowsBetweenYields = 256;
 
+// The warning the new extension itself gives every renamed row; empty for
+// none.
+std::string_view ExtensionWarning(const PreviewNotes& notes) {
+  if (!notes.newExtension) return {};
+  if (notes.newExtension->empty()) return kEndsInDot;
+  if (notes.newExtension->starts_with('.')) return kTwoDots;
+  return {};
+}
+
+bool FolderDenies(const PreviewNotes& notes, std::size_t row) {
+  return row < notes.folderDenies.size() && notes.folderDenies[row];
+}
+
+bool Warns(const rename::RenamePlan& plan, const PreviewNotes& notes, std::size_t row) {
+  return plan.Status(row) == rename::RowStatus::Rename &&
+         (FolderDenies(notes, row) || !ExtensionWarning(notes).empty());
+}
+
+// The name part of a row's new path.
+std::string_view NewName(const rename::PlannedRename& row) {
+  return row.target.substr(rename::NameStart(row.path));
+}
+
 }  // namespace
 
-PreviewCounts CountPlan(const rename::RenamePlan& plan) {
+PreviewNotes NotePlan(const rename::RenamePlan& plan, const std::string& newExtension,
+                      platform::FolderAccess* access) {
+  PreviewNotes notes;
+  notes.newExtension = newExtension;
+  if (!access) return notes;
+  notes.folderDenies.assign(plan.size(), false);
+  // Rows mostly come folder by folder: the last folder's answer serves the
+  // next row without a look-up, and each folder is asked about once.
+  std::unordered_map<std::string, bool> denies;
+  std::string lastFolder;
+  bool lastDenies = false;
+  bool any = false;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (plan.Status(i) != rename::RowStatus::Rename) continue;
+    const std::string_view path = plan[i].path;
+    const std::string_view folder = path.substr(0, rename::NameStart(path));
+    if (!any || folder != lastFolder) {
+      lastFolder.assign(folder);
+      const auto [known, added] = denies.try_emplace(lastFolder, false);
+      if (added) known->second = !access->MayRenameIn(lastFolder);
+      lastDenies = known->second;
+      any = true;
+    }
+    notes.folderDenies[i] = lastDenies;
+  }
+  return notes;
+}
+
+std::string RowWarnings(const rename::RenamePlan& plan, const PreviewNotes& notes,
+                        std::size_t row) {
+  std::string text;
+  if (plan.Status(row) != rename::RowStatus::Rename) return text;
+  if (FolderDenies(notes, row)) text += kFolderDenies;
+  if (const std::string_view extension = ExtensionWarning(notes); !extension.empty()) {
+    if (!text.empty()) text += "; ";
+    text += extension;
+  }
+  return text;
+}
+
+PreviewCounts CountPlan(const rename::RenamePlan& plan, const PreviewNotes& notes) {
   PreviewCounts counts;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     switch (plan.Status(i)) {
       case rename::RowStatus::Rename:
         ++counts.renamed;
+        if (Warns(plan, notes, i)) ++counts.warned;
         break;
       case rename::RowStatus::Unchanged:
         ++counts.unchanged;
@@ -37,17 +102,22 @@ PreviewCounts CountPlan(const rename::RenamePlan& plan) {
   return counts;
 }
 
-QString CountsLine(const PreviewCounts& counts) {
+QString CountsLine(const PreviewCounts& counts, const std::optional<std::string>& newExtension) {
   const QString renamed = counts.renamed == 1
                               ? QStringLiteral("1 file will be renamed")
                               : QStringLiteral("%1 files will be renamed").arg(counts.renamed);
-  return QStringLiteral("%1, %2 unchanged, %3 will fail")
-      .arg(renamed)
-      .arg(counts.unchanged)
-      .arg(counts.failing);
+  QString line = QStringLiteral("%1, %2 unchanged, %3 will fail")
+                     .arg(renamed)
+                     .arg(counts.unchanged)
+                     .arg(counts.failing);
+  if (counts.warned > 0) line += QStringLiteral(", %1 with a warning").arg(counts.warned);
+  if (!newExtension) return line;
+  return QStringLiteral("New extension \"%1\": %2")
+      .arg(QString::fromUtf8(newExtension->data(), static_cast<qsizetype>(newExtension->size())),
+           line);
 }
 
-rename::RenamePlan PlanListedRows(platform::Services& services) {
+rename::RenamePlan PlanListedRows(platform::Services& services, std::string* newExtensionUsed) {
   // Busy from the first row on: no row can be removed during a yield, and a
   // row added then comes after the ones being read.
   services.pointer.Set(platform::kPointerWait);
@@ -68,6 +138,7 @@ rename::RenamePlan PlanListedRows(platform::Services& services) {
     if (row % kRowsBetweenYields == 0) services.eventLoop.Yield();
   }
   const std::string newExtension = services.newExtension.Text();
+  if (newExtensionUsed) *newExtensionUsed = newExtension;
   const rename::PlanProgress progress = [&](std::size_t done, std::size_t total) {
     services.progressBar.SetValue(static_cast<double>(done) / static_cast<double>(total) * 100.0);
     services.eventLoop.Yield();
@@ -83,22 +154,36 @@ rename::RenamePlan PlanListedRows(platform::Services& services) {
   return plan;
 }
 
-PreviewModel::PreviewModel(rename::RenamePlan plan, const QPalette& palette, QObject* parent)
+PreviewModel::PreviewModel(rename::RenamePlan plan, PreviewNotes notes, const QPalette& palette,
+                           QObject* parent)
     : QAbstractTableModel(parent),
       m_plan(std::move(plan)),
+      m_notes(std::move(notes)),
       m_negative(NegativeColour(palette)),
-      m_quiet(QuietColour(palette)) {
-  m_problems.Build(m_plan.size(),
-                   [&](std::size_t i) { return rename::IsRefused(m_plan.Status(i)); });
-  if (QApplication::style()) {
-    m_problemIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-  }
+      m_quiet(QuietColour(palette)),
+      m_problemIcon(ProblemIcon()),
+      m_warningIcon(WarningIcon()) {
+  m_problems.Build(m_plan.size(), [&](std::size_t i) {
+    return rename::IsRefused(m_plan.Status(i)) || Warns(m_plan, m_notes, i);
+  });
 }
 
 std::size_t PreviewModel::PlanRow(int row) const { return m_problems.Row(row); }
 
 int PreviewModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : m_problems.Count();
+}
+
+QString PreviewModel::Warnings(std::size_t planRow) const {
+  QString warnings = QString::fromStdString(RowWarnings(m_plan, m_notes, planRow));
+  if (m_warnings && m_plan.Status(planRow) == rename::RowStatus::Rename) {
+    const QString content = m_warnings->For(planRow);
+    if (!content.isEmpty()) {
+      if (!warnings.isEmpty()) warnings += QStringLiteral("; ");
+      warnings += content;
+    }
+  }
+  return warnings;
 }
 
 int PreviewModel::columnCount(const QModelIndex& parent) const {
@@ -112,8 +197,6 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
   const std::size_t planRow = PlanRow(index.row());
   const rename::PlannedRename row = m_plan[planRow];
   const bool problem = rename::IsRefused(row.status);
-  const bool warned =
-      m_warnings && index.column() == ProblemColumn && row.status == rename::RowStatus::Rename;
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -122,15 +205,31 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         case FileColumn:
           return QString::fromUtf8(row.path);
         case NewNameColumn:
-          return QString::fromUtf8(row.target.substr(rename::NameStart(row.path)));
-        case ProblemColumn:
-          if (warned) return m_warnings->For(planRow);
-          return QString::fromUtf8(rename::ProblemText(row.status));
+          return QString::fromUtf8(NewName(row));
+        case ProblemColumn: {
+          // A file's content is read when its row is first shown.
+          const QString warnings = Warnings(planRow);
+          if (warnings.isEmpty()) return QString::fromUtf8(rename::ProblemText(row.status));
+          // Heard without the icon, a warning must say that it is one.
+          if (role == Qt::AccessibleTextRole) return QStringLiteral("warning: ") + warnings;
+          return warnings;
+        }
+      }
+      return {};
+    case kNameBytesRole:
+      switch (index.column()) {
+        case FileColumn:
+          return QByteArray(row.path.data(), static_cast<qsizetype>(row.path.size()));
+        case NewNameColumn: {
+          const std::string_view name = NewName(row);
+          return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
+        }
       }
       return {};
     case Qt::DecorationRole:
-      if (problem && index.column() == ProblemColumn) return m_problemIcon;
-      if (warned && !m_warnings->For(planRow).isEmpty()) return m_problemIcon;
+      if (index.column() != ProblemColumn) return {};
+      if (problem) return m_problemIcon;
+      if (!Warnings(planRow).isEmpty()) return m_warningIcon;
       return {};
     case Qt::ForegroundRole:
       if (problem) return m_negative;
@@ -166,23 +265,27 @@ QString PreviewModel::AsText() const { return TableAsText(*this); }
 void PreviewModel::SetContentWarnings(ContentWarnings* warnings) {
   m_warnings = warnings;
   connect(warnings, &ContentWarnings::learnt, this, [this] {
-    if (rowCount() > 0)
+    if (rowCount() > 0) {
       emit dataChanged(index(0, ProblemColumn), index(rowCount() - 1, ProblemColumn));
+    }
   });
 }
 
-PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent,
+PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent)
+    : PreviewDialog(std::move(plan), PreviewNotes{}, parent) {}
+
+PreviewDialog::PreviewDialog(rename::RenamePlan plan, PreviewNotes notes, QWidget* parent,
                              platform::FileContent* content)
     : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(kPreviewTitle));
   setObjectName(QStringLiteral("PreviewDialog"));
-  const PreviewCounts counts = CountPlan(plan);
-  m_model = new PreviewModel(std::move(plan), palette(), this);
+  const PreviewCounts counts = CountPlan(plan, notes);
+  const std::optional<std::string> newExtension = notes.newExtension;
+  m_model = new PreviewModel(std::move(plan), std::move(notes), palette(), this);
   if (content) m_model->SetContentWarnings(new ContentWarnings(m_model->Plan(), *content, this));
 
-  m_counts = new QLabel(CountsLine(counts), this);
-  m_counts->setAccessibleName(m_counts->text());
-  m_counts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_counts = new QLabel(CountsLine(counts, newExtension), this);
+  SetUpCountsLine(*m_counts);
 
   auto* stillAsks = new QLabel(QString::fromUtf8(kStillAsks), this);
   stillAsks->setWordWrap(true);
@@ -195,11 +298,17 @@ PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent,
                    {360, 200});
 
   m_onlyProblems = new QCheckBox(QString::fromUtf8(kOnlyProblems), this);
-  m_onlyProblems->setEnabled(counts.failing > 0);
+  m_onlyProblems->setEnabled(counts.failing + counts.warned > 0);
+  m_onlyProblems->setAccessibleName(m_onlyProblems->text());
   connect(m_onlyProblems, &QCheckBox::toggled, m_model, &PreviewModel::ShowOnlyProblems);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  m_close = buttons->button(QDialogButtonBox::Close);
   m_copy = buttons->addButton(QString::fromUtf8(kCopyAsText), QDialogButtonBox::ActionRole);
+  // Enter closes the dialog wherever the focus is but on Copy as Text
+  // itself: copying replaces what the user had on the clipboard.
+  m_close->setDefault(true);
+  for (QPushButton* button : {m_close, m_copy}) SetUpButton(*button);
   connect(m_copy, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(m_model->AsText()); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -211,6 +320,12 @@ PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent,
   layout->addWidget(m_onlyProblems);
   layout->addWidget(buttons);
   resize(820, 480);
+
+  // The order the eye reads in: the counts, the rows, the choice, the buttons.
+  setTabOrder(m_counts, m_table);
+  setTabOrder(m_table, m_onlyProblems);
+  setTabOrder(m_onlyProblems, m_copy);
+  setTabOrder(m_copy, m_close);
 
   m_table->setFocus();
   if (m_model->rowCount() > 0) m_table->selectRow(0);

@@ -1,6 +1,11 @@
 #include "app/result_table.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
+#include <string>
+
+#include "console/shell_quote.h"
 
 namespace tessaline::app {
 
@@ -14,6 +19,16 @@ QColor QuietColour(const QPalette& palette) {
   const QColor base = palette.color(QPalette::Base);
   return QColor((text.red() * 3 + base.red() * 2) / 5, (text.green() * 3 + base.green() * 2) / 5,
                 (text.blue() * 3 + base.blue() * 2) / 5);
+}
+
+QIcon ProblemIcon() {
+  if (!QApplication::style()) return {};
+  return QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+}
+
+QIcon WarningIcon() {
+  if (!QApplication::style()) return {};
+  return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
 }
 
 void SetUpResultTable(QTableView& table, const QString& name, const QStringList& columns,
@@ -40,12 +55,34 @@ void SetUpResultTable(QTableView& table, const QString& name, const QStringList&
   }
 }
 
+void SetUpCountsLine(QLabel& counts) {
+  counts.setAccessibleName(counts.text());
+  counts.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  counts.setFocusPolicy(Qt::StrongFocus);
+}
+
+void ShowCounts(QLabel& counts, const QString& text) {
+  counts.setText(text);
+  counts.setAccessibleName(text);
+}
+
+void SetUpButton(QPushButton& button) {
+  button.setFocusPolicy(Qt::StrongFocus);
+  button.setAccessibleName(button.text().remove(QLatin1Char('&')));
+}
+
 QString TableAsText(const QAbstractItemModel& model) {
   QString text;
   for (int row = 0; row < model.rowCount(); ++row) {
     for (int column = 0; column < model.columnCount(); ++column) {
       if (column > 0) text += QLatin1Char('\t');
-      text += model.index(row, column).data().toString();
+      const QModelIndex index = model.index(row, column);
+      const QVariant bytes = index.data(kNameBytesRole);
+      if (bytes.isValid()) {
+        text += QString::fromStdString(console::Printable(bytes.toByteArray().toStdString()));
+      } else {
+        text += index.data().toString();
+      }
     }
     text += QLatin1Char('\n');
   }

@@ -43,8 +43,27 @@ class BatchSink : public scan::FoundFileSink {
     m_observer.Failed(path, description);
     ++m_summary.failed;
   }
+  void PassedOverFolder(const std::string& folder, scan::PassedOver why) override {
+    m_observer.SkippedFolder(folder, FolderText(why));
+  }
 
  private:
+  static const char* FolderText(scan::PassedOver why) {
+    switch (why) {
+      case scan::PassedOver::NameTooLong:
+        return kSkippedFolderNameTooLong;
+      case scan::PassedOver::NotUtf8:
+        return kSkippedNotUtf8;
+      case scan::PassedOver::ControlCharacter:
+        return kSkippedFolderControl;
+      case scan::PassedOver::QuestionMark:
+        return kSkippedFolderQuestion;
+      case scan::PassedOver::HiddenSystem:
+        break;
+    }
+    return kSkippedHiddenFolder;
+  }
+
   static const char* SkippedText(scan::FoundFile why) {
     switch (why) {
       case scan::FoundFile::TildeName:
@@ -94,7 +113,7 @@ platform::PackedStrings ListNamedFiles(platform::Services& services, const Batch
     }
     if ((attributes & platform::kAttrDirectory) != 0) {
       BatchSink sink(observer, summary, listed);
-      scan::GatherFolderTree(services, path, patterns, sink);
+      scan::GatherFolderTree(services, path, patterns, sink, request.hiddenFolders);
     } else {
       listed.Add(path);
     }
@@ -102,12 +121,36 @@ platform::PackedStrings ListNamedFiles(platform::Services& services, const Batch
   return listed;
 }
 
+namespace {
+
+// Tells the session of the plan's next renames from row `from` on, with
+// what the plan's listings showed of each file.
+void ExpectFrom(rename::RenameSession& session, const rename::RenamePlan& plan, std::size_t from,
+                std::vector<rename::Upcoming>& upcoming) {
+  upcoming.clear();
+  for (std::size_t i = from; i < plan.size() && upcoming.size() < kRenamesAhead; ++i) {
+    if (plan.Status(i) != rename::RowStatus::Rename) continue;
+    const rename::PlannedRename row = plan[i];
+    upcoming.push_back({row.path, row.target, row.file});
+  }
+  session.Expect(upcoming);
+}
+
+}  // namespace
+
 void CarryOut(rename::RenameSession& session, const BatchRequest& request,
               const rename::RenamePlan& plan, BatchObserver& observer, BatchSummary& summary) {
   const std::size_t total = plan.size();
+  std::vector<rename::Upcoming> upcoming;
   std::string path;
   std::string target;
+  summary.total = total;
   for (std::size_t done = 0; done < total;) {
+    if (request.stop && request.stop->load()) {
+      summary.stopped = true;
+      summary.done = done;
+      return;
+    }
     const rename::PlannedRename row = plan[done];
     path.assign(row.path);
     target.assign(row.target);
@@ -121,6 +164,7 @@ void CarryOut(rename::RenameSession& session, const BatchRequest& request,
           ++summary.renamed;
           break;
         }
+        if (!session.Expecting() && session.Recording()) ExpectFrom(session, plan, done, upcoming);
         try {
           session.Rename(path, target);
           ++summary.renamed;
@@ -136,11 +180,11 @@ void CarryOut(rename::RenameSession& session, const BatchRequest& request,
     }
     observer.Progress(++done, total);
   }
+  summary.done = total;
 }
 
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
-                      BatchObserver& observer, journal::JournalingFileSystem* journal,
-                      std::string workingFolder) {
+                      BatchObserver& observer, const BatchJournal& journal) {
   BatchSummary summary;
   // The walk lists each folder more than once (for its sub-folders, for its
   // files) and the plan's check lists it again: one reading of each folder
@@ -148,10 +192,14 @@ BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
   // a few files in a folder cost no look each. The renames then go folder
   // by folder through one handle on each.
   FolderHold hold(services.files);
+  // Begun before the walk, so that the walk's listings are the run's own:
+  // what they show of each file is what the journal records of it.
+  rename::RenameSession session(
+      {services.files, services.renamer, request.dryRun ? nullptr : journal.store, journal.tell},
+      journal.origin, &observer);
   const rename::RenamePlan plan = rename::PlanRenames(
       services.files, services.renamer, ListNamedFiles(services, request, observer, summary),
       request.newExtension, {}, rename::ClashRule::RefuseAll, rename::FolderListings::Held);
-  rename::RenameSession session(services.renamer, journal, std::move(workingFolder), &observer);
   CarryOut(session, request, plan, observer, summary);
   return summary;
 }

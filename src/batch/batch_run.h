@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "journal/journaling_file_system.h"
+#include "journal/journal_format.h"
 #include "platform/packed_strings.h"
 #include "platform/services.h"
 #include "rename/rename_plan.h"
@@ -19,6 +21,12 @@ inline constexpr char kSkippedTilde[] = "name begins with ~";
 inline constexpr char kSkippedHidden[] = "hidden file";
 inline constexpr char kSkippedNotUtf8[] = "name is not UTF-8";
 inline constexpr char kSkippedGone[] = "no longer a file";
+
+// Why a walk passed over a folder, with everything in it.
+inline constexpr char kSkippedHiddenFolder[] = "hidden folder";
+inline constexpr char kSkippedFolderNameTooLong[] = "name too long";
+inline constexpr char kSkippedFolderControl[] = "name holds a control character";
+inline constexpr char kSkippedFolderQuestion[] = "name holds ?";
 
 // One run without a window: the files named, and folders walked for more.
 struct BatchRequest {
@@ -35,6 +43,11 @@ struct BatchRequest {
   // any of them is taken, once.
   std::vector<std::string> filters{kEveryExtension};
   std::vector<std::string> paths;
+  // The folders below a named one whose names begin with "." are walked
+  // too; without it they are passed over, as the window passes them over.
+  bool hiddenFolders = false;
+  // Set (from a signal handler, say) to stop the run before its next file.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 struct BatchSummary {
@@ -42,6 +55,10 @@ struct BatchSummary {
   std::size_t unchanged = 0;
   std::size_t skipped = 0;  // found in a walked folder and left out
   std::size_t failed = 0;
+  // Asked to stop, the run stopped after `done` of its `total` files.
+  bool stopped = false;
+  std::size_t done = 0;
+  std::size_t total = 0;
 };
 
 // What a run tells its front end as it goes: besides what the rename session
@@ -57,6 +74,9 @@ class BatchObserver : public rename::RenameObserver {
   virtual void Skipped(const std::string& path, const std::string& reason) = 0;
   // After each listed file, renamed or not.
   virtual void Progress(std::size_t done, std::size_t total) = 0;
+  // A folder a walk passed over with all it holds (its path ends in "/");
+  // `reason` is one of the kSkipped texts for folders.
+  virtual void SkippedFolder(const std::string& /*folder*/, const std::string& /*reason*/) {}
 };
 
 // The files a run works on, as a drop would list them in the window, except
@@ -69,18 +89,28 @@ class BatchObserver : public rename::RenameObserver {
 platform::PackedStrings ListNamedFiles(platform::Services& services, const BatchRequest& request,
                                        BatchObserver& observer, BatchSummary& summary);
 
+// How many renames of a plan are recorded at once.
+inline constexpr std::size_t kRenamesAhead = 256;
+
 // Carries out a checked plan (see rename::PlanRenames) through `session`:
 // reports the refused rows, and renames the rest unless the run is a dry
 // one, which reports what it would do instead.
 void CarryOut(rename::RenameSession& session, const BatchRequest& request,
               const rename::RenamePlan& plan, BatchObserver& observer, BatchSummary& summary);
 
-// The whole run: the files listed, the plan checked (rename::PlanRenames),
-// and the plan carried out in one rename session through
-// `services.renamer`, which `journal` (when given) records, relative paths
-// meant from `workingFolder`.
+// Where a batch run keeps its journal: none when `store` is null (a dry run
+// keeps none either). `tell` hears, in words meant for the user, when the
+// journal cannot be kept.
+struct BatchJournal {
+  platform::JournalStore* store = nullptr;
+  std::function<void(const std::string&)> tell{};
+  journal::RunOrigin origin = journal::RunOrigin::CommandLine;
+};
+
+// The whole run: one rename session begun, the files listed, the plan
+// checked (rename::PlanRenames), and the plan carried out in the session
+// through `services.renamer`.
 BatchSummary RunBatch(platform::Services& services, const BatchRequest& request,
-                      BatchObserver& observer, journal::JournalingFileSystem* journal = nullptr,
-                      std::string workingFolder = {});
+                      BatchObserver& observer, const BatchJournal& journal = {});
 
 }  // namespace tessaline::batch

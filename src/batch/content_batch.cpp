@@ -28,9 +28,15 @@ class HeldFolders {
 
 BatchSummary RunContentBatch(platform::Services& services, platform::FileContent& content,
                              const BatchRequest& request, ContentBatchObserver& observer,
-                             journal::JournalingFileSystem* journal, std::string workingFolder) {
+                             const BatchJournal& journal) {
   BatchSummary summary;
   const HeldFolders held(services.files);
+  // Begun before the walk, as a batch run's, so that the walk's listings are
+  // the run's own: what the plan took from them of each file is what the
+  // journal records of it.
+  rename::ContentFixSession session(
+      {services.files, services.renamer, request.dryRun ? nullptr : journal.store, journal.tell},
+      &observer);
   const platform::PackedStrings listed = ListNamedFiles(services, request, observer, summary);
 
   // Each file's content first: the plan needs every new name before it can
@@ -41,6 +47,13 @@ BatchSummary RunContentBatch(platform::Services& services, platform::FileContent
   std::string path;
   std::string failure;
   for (std::size_t i = 0; i < listed.Count(); ++i) {
+    if (request.stop && request.stop->load()) {
+      // Nothing is renamed yet: the run stops before its first file.
+      summary.stopped = true;
+      summary.done = 0;
+      summary.total = listed.Count();
+      return summary;
+    }
     path.assign(listed.At(i));
     failure.clear();
     const rename::ContentVerdict verdict = findings.Rule().Look(content, path, failure);
@@ -59,7 +72,8 @@ BatchSummary RunContentBatch(platform::Services& services, platform::FileContent
   const rename::RenamePlan plan =
       rename::PlanByContent(services.files, services.renamer, std::move(readable), findings, {},
                             rename::ClashRule::RefuseAll, rename::FolderListings::Held);
-  rename::ContentFixSession session(services.renamer, journal, std::move(workingFolder), &observer);
+  // Records the plan's renames ahead, a group at a time, with what the
+  // walk's listings showed of each file.
   CarryOut(session.Session(), request, plan, observer, summary);
   return summary;
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "batch/batch_run.h"
-#include "journal/journaling_file_system.h"
 #include "platform/file_content.h"
 #include "platform/services.h"
 
@@ -21,12 +20,14 @@ class ContentBatchObserver : public BatchObserver {
 // (rename::ContentRule), in place of one for all: the same files listed
 // (ListNamedFiles), each file's start read through `content` and judged, the
 // same checks of the whole plan, carried out the same way (CarryOut) in one
-// rename session recorded by `journal` when given. A file kept for a reason
+// rename session, kept in `journal.store` when given and recorded as a fix
+// from content whatever `journal.origin` says. A file kept for a reason
 // counts as unchanged and is told to the observer; a file that cannot be
-// read is a failure, reported as one and left out of the plan.
+// read is a failure, reported as one and left out of the plan. Asked to stop
+// (request.stop) while the files are read, the run stops before it renames
+// any.
 BatchSummary RunContentBatch(platform::Services& services, platform::FileContent& content,
                              const BatchRequest& request, ContentBatchObserver& observer,
-                             journal::JournalingFileSystem* journal = nullptr,
-                             std::string workingFolder = {});
+                             const BatchJournal& journal = {});
 
 }  // namespace tessaline::batch

@@ -28,10 +28,21 @@ class ConsoleObserver : public batch::ContentBatchObserver {
     m_progress.Clear();
     std::fprintf(m_streams.err, "%s: %s\n", Printable(path).c_str(), reason.c_str());
   }
+  void Renamed(const std::string& path, const std::string& target) override {
+    if (!m_verbose) return;
+    m_progress.Clear();
+    std::fprintf(m_streams.out, "%s -> %s\n", Printable(path).c_str(), Printable(target).c_str());
+  }
   void Skipped(const std::string& path, const std::string& reason) override {
     if (!m_verbose) return;
     m_progress.Clear();
     std::fprintf(m_streams.err, "%s: skipped (%s)\n", Printable(path).c_str(), reason.c_str());
+  }
+  void SkippedFolder(const std::string& folder, const std::string& reason) override {
+    if (!m_verbose) return;
+    m_progress.Clear();
+    std::fprintf(m_streams.err, "%s: skipped folder (%s)\n", Printable(folder).c_str(),
+                 reason.c_str());
   }
   void Kept(const std::string& path, const std::string& reason) override {
     if (!m_verbose) return;
@@ -50,8 +61,8 @@ class ConsoleObserver : public batch::ContentBatchObserver {
 
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
                     platform::Renamer& renamer, platform::JournalStore& journals,
-                    const ConsoleStreams& streams, journal::JournalingFileSystem* journal,
-                    std::string workingFolder, platform::FileContent* content) {
+                    const ConsoleStreams& streams, bool keepJournal,
+                    platform::FileContent* content) {
   ProgressLine progress(streams.err, streams.errIsTerminal);
   ConsoleObserver observer(streams, progress, request.verbose);
   // The walk reports what it could not read as the window would in a message
@@ -63,21 +74,33 @@ int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& fi
     ++walkReports;
   });
 
+  batch::BatchJournal journal;
+  if (keepJournal) {
+    journal.store = &journals;
+    journal.tell = [&](const std::string& message) {
+      progress.Clear();
+      std::fprintf(streams.err, "%s: %s\n", kProgramName, message.c_str());
+    };
+  }
   if (request.byContent && !content) {
     throw std::logic_error("a run by content needs a reader of the files' content");
   }
   batch::BatchSummary summary =
-      request.byContent ? batch::RunContentBatch(services.Services(), *content, request, observer,
-                                                 journal, std::move(workingFolder))
-                        : batch::RunBatch(services.Services(), request, observer, journal,
-                                          std::move(workingFolder));
+      request.byContent
+          ? batch::RunContentBatch(services.Services(), *content, request, observer, journal)
+          : batch::RunBatch(services.Services(), request, observer, journal);
   summary.failed += walkReports;
   progress.Clear();
+  if (summary.stopped) {
+    std::fprintf(streams.err, "stopped after %zu of %zu files; %s --undo puts them back\n",
+                 summary.done, summary.total, kProgramName);
+  }
   std::fprintf(streams.out, "%s %zu, unchanged %zu, skipped %zu, failed %zu\n",
                request.dryRun ? "would rename" : "renamed", summary.renamed, summary.unchanged,
                summary.skipped, summary.failed);
-  return WithOutputWritten(streams.out, streams.err,
-                           summary.failed == 0 ? kExitAllDone : kExitSomeFailed);
+  int status = summary.failed == 0 ? kExitAllDone : kExitSomeFailed;
+  if (summary.stopped) status = kExitStopped;
+  return WithOutputWritten(streams.out, streams.err, status);
 }
 
 }  // namespace tessaline::console

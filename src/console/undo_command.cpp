@@ -10,6 +10,21 @@
 
 namespace tessaline::console {
 
+namespace {
+
+class ConsoleUndo : public rename::UndoObserver {
+ public:
+  explicit ConsoleUndo(std::ostream& errors) : m_errors(errors) {}
+  void NotBack(const std::string& path, const std::string& reason) override {
+    m_errors << Printable(path) << ": " << reason << '\n';
+  }
+
+ private:
+  std::ostream& m_errors;
+};
+
+}  // namespace
+
 int UndoLastRunOnConsole(platform::JournalStore& store, platform::Renamer& renamer,
                          std::ostream& out, std::ostream& errors) {
   std::optional<rename::LastRun> run;
@@ -30,33 +45,21 @@ int UndoLastRunOnConsole(platform::JournalStore& store, platform::Renamer& renam
     errors << rename::kNothingToUndo << '\n';
     return 1;
   }
-  std::size_t failed = 0;
-  for (const journal::JournalEntry* entry : run->toPutBack) {
-    try {
-      rename::PutBack(renamer, *entry);
-    } catch (const std::exception& error) {
-      ++failed;
-      errors << Printable(rename::NameNow(*entry)) << ": " << error.what() << '\n';
-    }
-  }
-  bool marked = false;
-  if (run->damaged) {
-    errors << Printable(rename::DamagedText(run->path, run->readable)) << '\n';
-  } else if (failed == 0) {
-    // Only a run whose every file is back is done with; otherwise the next
-    // undo takes it again and tries the files still renamed.
-    try {
-      rename::MarkUndone(*run);
-      marked = true;
-    } catch (const std::exception& error) {
-      errors << Printable(run->path) << ": " << error.what() << '\n';
-    }
-  }
-  const std::size_t total = run->toPutBack.size();
-  out << (total - failed) << " of " << total << " files went back to their old names";
-  if (failed) out << "; " << failed << " could not";
+  // Said first, so that an older run than the user thought is seen as such.
+  const std::size_t files = run->toPutBack.size();
+  out << "Undoing " << Printable(rename::TheRun(run->journal, rename::HomeFolder())) << ": "
+      << files << (files == 1 ? " file goes back.\n" : " files go back.\n");
+  ConsoleUndo observer(errors);
+  const rename::UndoSummary summary = rename::UndoRun(renamer, *run, observer);
+  if (run->damaged) errors << Printable(rename::DamagedText(run->path, run->readable)) << '\n';
+  if (!summary.journalFailure.empty()) errors << Printable(summary.journalFailure) << '\n';
+  out << summary.back << " of " << summary.total << " files went back to their old names";
+  if (summary.gone) out << "; " << summary.gone << " gone";
+  if (summary.failed) out << "; " << summary.failed << " could not";
   out << ".\n";
-  return marked ? 0 : 1;
+  const bool clean =
+      !run->damaged && summary.journalFailure.empty() && summary.back == summary.total;
+  return clean ? 0 : 1;
 }
 
 }  // namespace tessaline::console

@@ -35,6 +35,15 @@ struct FileIdentity {
 // brings it back to a folder it is already inside.
 using FolderIdentity = FileIdentity;
 
+// What a directory entry is, as far as a listing or a look tells.
+enum class FileKind : std::uint8_t { Unknown = 0, File = 1, Folder = 2, Link = 3, Other = 4 };
+
+// What a folder's listing tells of one entry without a look at it.
+struct EntryFacts {
+  std::uint64_t inode = 0;
+  FileKind kind = FileKind::Unknown;
+};
+
 struct FolderInfo {
   int attributes = 0;
   bool isRoot = false;
@@ -131,6 +140,13 @@ class FileSystem {
   // failure stay visited.
   virtual void ListEntryNames(const std::string& folder,
                               const std::function<void(const std::string&)>& visit) = 0;
+
+  // The same, with what the listing tells of each entry: its inode and
+  // kind, where the platform's listing gives them.
+  virtual void ListEntries(const std::string& folder,
+                           const std::function<void(const std::string&, EntryFacts)>& visit) {
+    ListEntryNames(folder, [&](const std::string& name) { visit(name, EntryFacts{}); });
+  }
 
   // While held (HoldFolders(true), as often as released), the file system
   // may keep what it has learnt of each folder and answer listings and folder

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -58,7 +59,14 @@ class Steps {
   }
 
   // Shows the report for the failure being handled, at the current line.
-  void ReportCurrent() { m_report->Show(DescribeCurrentException(), m_location, m_line); }
+  void ReportCurrent() {
+    ++m_reported;
+    m_report->Show(DescribeCurrentException(), m_location, m_line);
+  }
+
+  // How many reports the steps have shown: each held the handler up until
+  // the user answered it.
+  std::size_t Reported() const { return m_reported; }
 
  private:
   Steps() = default;
@@ -66,6 +74,7 @@ class Steps {
   ErrorReport* m_report = nullptr;
   std::string m_location;
   int m_line = 0;
+  std::size_t m_reported = 0;
 };
 
 }  // namespace tessaline::platform

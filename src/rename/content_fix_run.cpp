@@ -21,10 +21,12 @@ void ContentFixRun::Start(const RenamePlan& plan, const std::vector<std::size_t>
   platform::Services& services = m_services;
   platform::Steps steps(services.errorReport, kContentFixLocation);
 
-  ContentFixSession session(services.renamer, m_journal);
+  ContentFixSession session(
+      {services.files, services.renamer, m_keepJournal ? &services.journals : nullptr, m_tell});
   const std::size_t total = changing.size();
   for (std::size_t i = 0; i < total; ++i) {
     const std::size_t row = changing[i];
+    const std::size_t reported = steps.Reported();
     std::string path;
     steps.Do(308, [&] { path = std::string(plan[row].path); });
     steps.Do(306, [&] {
@@ -38,7 +40,9 @@ void ContentFixRun::Start(const RenamePlan& plan, const std::vector<std::size_t>
     });
     steps.Do(306, [&] { services.eventLoop.Yield(); });
     steps.Do(306, [&] { services.pointer.Set(platform::kPointerWait); });
-    steps.Do(324, [&] { session.Rename(plan, row); });
+    steps.Do(324, [&] { session.Rename(plan, changing, i); });
+    // A report held the run up: the files may have changed meanwhile.
+    if (steps.Reported() != reported) session.Resumed();
   }
 
   steps.Do(328, [&] { services.pointer.Set(platform::kPointerDefault); });

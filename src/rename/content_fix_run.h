@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "journal/journaling_file_system.h"
 #include "platform/services.h"
 #include "rename/rename_plan.h"
 
@@ -19,9 +20,11 @@ inline constexpr std::string_view kContentFixLocation =
 // "Done." as Start Renaming has them, in one run of the journal.
 class ContentFixRun {
  public:
-  explicit ContentFixRun(platform::Services& services,
-                         journal::JournalingFileSystem* journal = nullptr)
-      : m_services(services), m_journal(journal) {}
+  // When `keepJournal` is set, each fix is recorded in `services.journals`
+  // from start to end, for undo; `tell` hears when it cannot be.
+  explicit ContentFixRun(platform::Services& services, bool keepJournal = false,
+                         std::function<void(const std::string&)> tell = {})
+      : m_services(services), m_keepJournal(keepJournal), m_tell(std::move(tell)) {}
 
   // Renames each of `rows` of `plan` whose new path differs from its path,
   // in the order given; a row foreseen to fail is tried all the same, and
@@ -33,7 +36,8 @@ class ContentFixRun {
 
  private:
   platform::Services& m_services;
-  journal::JournalingFileSystem* m_journal;
+  bool m_keepJournal;
+  std::function<void(const std::string&)> m_tell;
   bool m_running = false;
 };
 

@@ -168,12 +168,18 @@ std::string_view FoldCase(std::string_view name, std::string& out) {
   return out;
 }
 
-// Every entry of one folder, files and folders alike; false when the folder
-// cannot be listed, so that its names are looked up one by one instead.
-bool ListEntries(platform::FileSystem& files, const std::string& folder, PackedStrings& names) {
+// Every entry of one folder, files and folders alike, with what the listing
+// tells of each; false when the folder cannot be listed, so that its names
+// are looked up one by one instead.
+bool ListEntries(platform::FileSystem& files, const std::string& folder, PackedStrings& names,
+                 std::vector<platform::EntryFacts>& facts) {
   names.Clear();
+  facts.clear();
   try {
-    files.ListEntryNames(folder, [&](const std::string& name) { names.Add(name); });
+    files.ListEntries(folder, [&](const std::string& name, platform::EntryFacts entry) {
+      names.Add(name);
+      facts.push_back(entry);
+    });
   } catch (const std::exception&) {
     return false;
   }
@@ -249,8 +255,12 @@ std::string_view ProblemText(RowStatus status) {
 }
 
 PlannedRename RenamePlan::operator[](std::size_t row) const {
-  const RowStatus status = m_rows[row].status;
-  return {m_paths.At(row), Target(row), status, RefusalText(status)};
+  const Row& facts = m_rows[row];
+  platform::FileLook file;
+  if (facts.kind != platform::FileKind::Unknown) {
+    file = {m_devices[facts.folder], facts.inode, facts.kind, 0};
+  }
+  return {m_paths.At(row), Target(row), facts.status, RefusalText(facts.status), file};
 }
 
 std::string_view RenamePlan::Target(std::size_t row) const {
@@ -293,6 +303,7 @@ class PlanBuilder {
     std::size_t size = 0;
     bool missing = false;  // no folder there: none of its files is
     std::string path;      // as the first of its rows spells it
+    std::uint64_t device = 0;
   };
   // What the checks within a folder found of a row before it gets its
   // status, one bit each.
@@ -353,7 +364,8 @@ class PlanBuilder {
       } else {
         m_plan.m_targets += Path(i);
       }
-      m_plan.m_rows.push_back({m_plan.m_targets.size(), RowStatus::Unchanged});
+      m_plan.m_rows.push_back(
+          {m_plan.m_targets.size(), 0, 0, RowStatus::Unchanged, platform::FileKind::Unknown});
       m_ticker.Advance();
     }
   }
@@ -366,12 +378,12 @@ class PlanBuilder {
     try {
       identity = m_files.GetFolder(folder).identity;
     } catch (const std::exception&) {
-      m_groups.push_back({0, true, folder});
+      m_groups.push_back({0, true, folder, 0});
       return m_groups.size() - 1;
     }
     const auto [known, added] =
         m_folderIdentities.try_emplace({identity.device, identity.inode}, m_groups.size());
-    if (added) m_groups.push_back({0, false, folder});
+    if (added) m_groups.push_back({0, false, folder, identity.device});
     return known->second;
   }
 
@@ -413,6 +425,11 @@ class PlanBuilder {
       m_ticker.Advance();
     }
     m_marks.assign(Count(), 0);
+    for (std::size_t i = 0; i < Count(); ++i) {
+      m_plan.m_rows[i].folder = static_cast<std::uint32_t>(groupOf[i]);
+    }
+    m_plan.m_devices.reserve(m_groups.size());
+    for (const Group& group : m_groups) m_plan.m_devices.push_back(group.device);
   }
 
   // One folder's rows: first what their names alone tell, then the disk.
@@ -426,7 +443,7 @@ class PlanBuilder {
     if (renaming == 0) return;
 
     const bool listed = ReadListing(m_groups[g].path, renaming);
-    if (listed) MarkListed(names, kNameListed);
+    if (listed) MarkListed(names, kNameListed, true);
     renaming -= RefuseMissing(rows);
 
     PositionTable<NewNameAt> newNames(renaming, NewNameAt{this});
@@ -483,15 +500,21 @@ class PlanBuilder {
   bool ReadListing(const std::string& folder, std::size_t renaming) {
     m_folded.reset();
     if (renaming < kListFolderFrom && m_listings != FolderListings::Held) return false;
-    return ListEntries(m_files, folder, m_names);
+    return ListEntries(m_files, folder, m_names, m_facts);
   }
 
-  // Marks each row whose name (or new name) `table` finds in the listing.
+  // Marks each row whose name (or new name) `table` finds in the listing;
+  // with `keepFacts`, the row keeps what the listing tells of its file.
   template <class Table>
-  void MarkListed(const Table& table, Mark mark) {
+  void MarkListed(const Table& table, Mark mark, bool keepFacts = false) {
     for (std::size_t n = 0; n < m_names.Count(); ++n) {
       const std::size_t row = table.Find(m_names.At(n));
-      if (row != table.kNone) SetMark(row, mark);
+      if (row == table.kNone) continue;
+      SetMark(row, mark);
+      if (keepFacts) {
+        m_plan.m_rows[row].inode = m_facts[n].inode;
+        m_plan.m_rows[row].kind = m_facts[n].kind;
+      }
     }
   }
 
@@ -614,6 +637,7 @@ class PlanBuilder {
   std::vector<std::uint8_t> m_marks;
   // The listing of the folder being checked, and its names folded.
   PackedStrings m_names;
+  std::vector<platform::EntryFacts> m_facts;
   PackedStrings m_foldedNames;
   std::optional<FoldedListing> m_folded;
   std::string m_foldScratch;

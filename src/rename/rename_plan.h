@@ -64,6 +64,9 @@ struct PlannedRename {
   std::string_view target;  // the new path; the path itself when unchanged
   RowStatus status;
   std::string_view reason;  // RefusalText(status)
+  // The file as the plan's listing of its folder showed it (device, inode
+  // and kind); a kind of Unknown where the folder was not listed.
+  platform::FileLook file;
 };
 
 // Told now and then how far a plan has come, in steps of work out of
@@ -83,7 +86,10 @@ class RenamePlan {
   friend class PlanBuilder;
   struct Row {
     std::size_t targetEnd = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t folder = 0;  // into m_devices
     RowStatus status = RowStatus::Unchanged;
+    platform::FileKind kind = platform::FileKind::Unknown;
   };
 
   std::string_view Target(std::size_t row) const;
@@ -91,6 +97,7 @@ class RenamePlan {
   PackedStrings m_paths;
   std::string m_targets;
   std::vector<Row> m_rows;
+  std::vector<std::uint64_t> m_devices;  // of each folder the rows are in
 };
 
 // Who goes ahead when rows clash: a file listed twice (by any spelling: the

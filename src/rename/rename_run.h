@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "journal/journaling_file_system.h"
 #include "platform/services.h"
 #include "platform/steps.h"
 
@@ -15,16 +18,17 @@ inline constexpr std::string_view kDone = "Done.";
 inline constexpr std::string_view kProcessing = "Processing: ";
 inline constexpr std::string_view kProgressBarRestText = "Progress Bar";
 
-// "Start Renaming": gives every listed file the new extension, one row per
-// turn of the event loop. The rows keep their old paths.
 class RenameSession;
 
+// "Start Renaming": gives every listed file the new extension, one row per
+// turn of the event loop. The rows keep their old paths.
 class RenameRun {
  public:
-  // When `journal` is given (the journal `services.renamer` renames through),
-  // each run is recorded in it from start to end, for undo.
-  explicit RenameRun(platform::Services& services, journal::JournalingFileSystem* journal = nullptr)
-      : m_services(services), m_journal(journal) {}
+  // When `keepJournal` is set, each run is recorded in `services.journals`
+  // from start to end, for undo; `tell` hears when it cannot be.
+  RenameRun(platform::Services& services, bool keepJournal = false,
+            std::function<void(const std::string&)> tell = {})
+      : m_services(services), m_keepJournal(keepJournal), m_tell(std::move(tell)) {}
 
   // Does nothing while a run is under way: a click during a row's yield would
   // otherwise start a second run over the same rows inside the first.
@@ -32,12 +36,23 @@ class RenameRun {
 
   bool Running() const { return m_running; }
 
+  // How many rows ahead a run records at once.
+  static constexpr std::size_t kRowsAhead = 256;
+
  private:
-  void RenameRow(platform::Steps& steps, RenameSession& session, std::size_t row);
+  void RenameRow(platform::Steps& steps, RenameSession& session, std::size_t row,
+                 std::size_t lastRow);
+  // Tells the session of the renames the rows from `row` on would ask for
+  // with the extension the box holds now.
+  void ExpectFrom(RenameSession& session, std::size_t row, std::size_t lastRow,
+                  const std::string& newExtension);
 
   platform::Services& m_services;
-  journal::JournalingFileSystem* m_journal;
+  bool m_keepJournal;
+  std::function<void(const std::string&)> m_tell;
   bool m_running = false;
+  std::vector<std::string> m_aheadPaths;
+  std::vector<std::string> m_aheadTargets;
 };
 
 }  // namespace tessaline::rename

@@ -10,10 +10,39 @@
 
 namespace tessaline::rename {
 
-std::string UndoQuestion(std::size_t files) {
-  if (files == 1) return "Undo the last run? 1 file goes back to its old name.";
-  return "Undo the last run? " + std::to_string(files) + " files go back to their old names.";
-}
+namespace {
+
+// The window's undo: the bar, a yield and the wait pointer before each file,
+// and one error report for each file that does not go back.
+class WindowUndo : public UndoObserver {
+ public:
+  WindowUndo(platform::Services& services, platform::Steps& steps)
+      : m_services(services), m_steps(steps) {}
+
+  void Next(std::size_t done, std::size_t total, const journal::JournalEntry& entry) override {
+    platform::Services& services = m_services;
+    m_steps.Do(206, [&] {
+      services.progressBar.SetValue(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+    });
+    m_steps.Do(206, [&] {
+      std::string text(kUndoing);
+      text += GetFileName(NameNow(entry));
+      services.progressBar.SetText(text);
+    });
+    m_steps.Do(206, [&] { services.eventLoop.Yield(); });
+    m_steps.Do(206, [&] { services.pointer.Set(platform::kPointerWait); });
+  }
+
+  void NotBack(const std::string& path, const std::string& reason) override {
+    m_steps.Do(208, [&] { throw platform::Failure(platform::kErrOther, path + ": " + reason); });
+  }
+
+ private:
+  platform::Services& m_services;
+  platform::Steps& m_steps;
+};
+
+}  // namespace
 
 void UndoLastRun::Start() {
   if (m_running) return;
@@ -49,33 +78,13 @@ void UndoLastRun::Start() {
   }
   bool yes = false;
   steps.Do(204, [&] {
-    yes = tell(UndoQuestion(run->toPutBack.size()), platform::MessageButtons::YesNo) ==
+    yes = tell(UndoQuestion(*run, HomeFolder()), platform::MessageButtons::YesNo) ==
           platform::MessageAnswer::Yes;
   });
   if (!yes) return;
 
-  const std::size_t total = run->toPutBack.size();
-  std::size_t failed = 0;
-  for (std::size_t i = 0; i < total; ++i) {
-    const journal::JournalEntry& entry = *run->toPutBack[i];
-    bool back = false;
-    steps.Do(206, [&] {
-      services.progressBar.SetValue(static_cast<double>(i + 1) / static_cast<double>(total) *
-                                    100.0);
-    });
-    steps.Do(206, [&] {
-      std::string text(kUndoing);
-      text += GetFileName(NameNow(entry));
-      services.progressBar.SetText(text);
-    });
-    steps.Do(206, [&] { services.eventLoop.Yield(); });
-    steps.Do(206, [&] { services.pointer.Set(platform::kPointerWait); });
-    steps.Do(208, [&] {
-      PutBack(m_renamer, entry);
-      back = true;
-    });
-    if (!back) ++failed;
-  }
+  WindowUndo observer(services, steps);
+  const UndoSummary summary = UndoRun(m_renamer, *run, observer);
 
   steps.Do(212, [&] { services.pointer.Set(platform::kPointerDefault); });
   steps.Do(212, [&] { services.progressBar.SetValue(0); });
@@ -85,9 +94,9 @@ void UndoLastRun::Start() {
              [&] { tell(DamagedText(run->path, run->readable), platform::MessageButtons::Ok); });
     return;
   }
-  // A run with a file still renamed stays the one to undo, so that the next
-  // undo tries those files again.
-  if (failed == 0) steps.Do(214, [&] { MarkUndone(*run); });
+  if (!summary.journalFailure.empty()) {
+    steps.Do(214, [&] { throw platform::Failure(platform::kErrOther, summary.journalFailure); });
+  }
   steps.Do(216, [&] { tell(kDone, platform::MessageButtons::Ok); });
 }
 

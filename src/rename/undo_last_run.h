@@ -12,13 +12,10 @@ namespace tessaline::rename {
 inline constexpr std::string_view kUndoLocation = "in Brackwater2021/08/31.Form1.UndoLastRun ";
 inline constexpr std::string_view kUndoing = "Undoing: ";
 
-// "Undo the last run? N files go back to their old names."
-std::string UndoQuestion(std::size_t files);
-
 // "Undo Last Run": offers to put the files of the newest run not undone yet
-// back under their old names, and does so one file per turn of the event
-// loop, with the bar and pointer of a run. A file that cannot go back is
-// reported and the undo goes on.
+// back under their old names, naming the run, and does so one file per turn
+// of the event loop, with the bar and pointer of a run. A file that cannot
+// go back is reported and the undo goes on.
 class UndoLastRun {
  public:
   // `renamer` renames without a journal: an undo is not a run of its own.

@@ -74,13 +74,24 @@ void SaveSampleList(platform::Services& services) {
 }
 
 void AddSampleFiles(platform::Services& services) {
-  const std::optional<std::string> stored = services.settings.Read(kSnapshotKey);
-  const std::string list =
-      stored ? UnscrambleText(*stored, kScrambleKey, services.eventLoop) : SampleList(services);
-
   const std::string folder = SamplesFolder(services);
-  for (const std::string& entry : SplitAtSeparators(list)) {
-    if (!IsInSamplesFolder(entry, folder)) continue;
+  const std::optional<std::string> stored = services.settings.Read(kSnapshotKey);
+  std::vector<std::string> entries;
+  if (stored) {
+    for (std::string& entry :
+         SplitAtSeparators(UnscrambleText(*stored, kScrambleKey, services.eventLoop))) {
+      if (IsInSamplesFolder(entry, folder)) entries.push_back(std::move(entry));
+    }
+  }
+  // A list that names none of this folder's files is another copy's (another
+  // program folder, or the user's own samples): this copy lists its own
+  // samples, as when nothing is stored at all. An empty list is this copy's
+  // finding too, and start-up lists the folder again for it.
+  if (!stored || (entries.empty() && !stored->empty())) {
+    entries = SplitAtSeparators(SampleList(services));
+  }
+
+  for (const std::string& entry : entries) {
     if (services.files.IsExistingFile(entry) && !filelist::ListContainsPath(services.list, entry)) {
       filelist::AddFileRow(services.list, entry);
     }

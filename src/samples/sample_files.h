@@ -26,9 +26,10 @@ void SaveSampleList(platform::Services& services);
 
 // Appends every stored sample that still exists, is not listed yet and lies
 // in the Samples folder (nothing else the stored text may hold), then offers
-// to open the Samples folder. When "Snapshot" is absent (start-up
-// could not store it), the folder is listed afresh instead; the stored value
-// is only ever written by start-up. Has no trap of its own.
+// to open the Samples folder. When "Snapshot" is absent (start-up could not
+// store it) or names nothing in this Samples folder (another copy of the
+// program stored its own), the folder is listed afresh instead; the stored
+// value is only ever written by start-up. Has no trap of its own.
 void AddSampleFiles(platform::Services& services);
 
 // "Load Sample/Example Files".

@@ -16,7 +16,10 @@ namespace tessaline::scan {
 
 // Extends `folders` in place with every accepted folder below the listed
 // ones, breadth first, each folder's sub-folders in name order; removes
-// listed folders whose listing is denied. Every entry handed in must end in
+// listed folders whose listing is denied. The listed folders are walked
+// whatever their attributes; below them a hidden system folder (on this
+// platform, one whose name begins with ".") is passed over with its tree. Every entry handed in
+// must end in
 // "/", and every entry appended does. A sub-folder that is the same folder as
 // one it lies in is left out. A sub-folder reached through a symbolic link is
 // walked only when it really lies inside the tree of the listed folder it was
@@ -31,6 +34,21 @@ using UnreadFolderNotice =
     std::function<void(const std::string& folder, const platform::Failure& failure)>;
 void GetSubDirectories2016(platform::Services& services, std::vector<std::string>& folders,
                            bool recurse, const UnreadFolderNotice& unread = {});
+
+using PassedOverNotice = std::function<void(const std::string& folder, PassedOver why)>;
+
+// What a walk may be told beyond the folders to walk.
+struct WalkOptions {
+  UnreadFolderNotice unread{};
+  // Told of each folder found below the listed ones that the walk passes
+  // over (its path, ending in "/"), once, for a caller that must say so.
+  PassedOverNotice passedOver{};
+  // Hidden system folders below the listed ones are walked too. The listed
+  // folders themselves are walked whatever they are: someone chose them.
+  bool hiddenSystemFolders = false;
+};
+void GetSubDirectories2016(platform::Services& services, std::vector<std::string>& folders,
+                           bool recurse, const WalkOptions& options);
 
 // The bare names of the files of one folder (no sub-folders) that match the
 // wildcard pattern and open as files, in the platform's order. `folder` may

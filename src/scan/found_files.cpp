@@ -118,7 +118,8 @@ FoundFile LookAtFoundFile(platform::FileSystem& files, const std::string& path,
 }
 
 void GatherFolderTree(platform::Services& services, const std::string& folder,
-                      const std::vector<std::string>& patterns, FoundFileSink& sink) {
+                      const std::vector<std::string>& patterns, FoundFileSink& sink,
+                      bool hiddenSystemFolders) {
   std::vector<std::string> folders{folder + platform::kPathSeparator};
   // The window passes over a folder it cannot read; a gathering walk tells
   // of it, once, whether the walk or the listing of its files meets it.
@@ -127,10 +128,15 @@ void GatherFolderTree(platform::Services& services, const std::string& folder,
     if (unread.insert(entry).second)
       sink.Unreadable(entry.substr(0, entry.size() - 1), description);
   };
-  GetSubDirectories2016(services, folders, true,
-                        [&](const std::string& entry, const platform::Failure& failure) {
-                          tellUnread(entry, failure.Description());
-                        });
+  WalkOptions options;
+  options.unread = [&](const std::string& entry, const platform::Failure& failure) {
+    tellUnread(entry, failure.Description());
+  };
+  options.passedOver = [&](const std::string& entry, PassedOver why) {
+    sink.PassedOverFolder(filelist::CollapseBackslashes(entry), why);
+  };
+  options.hiddenSystemFolders = hiddenSystemFolders;
+  GetSubDirectories2016(services, folders, true, options);
   FolderFiles files;
   for (const std::string& entry : folders) {
     files.Clear();

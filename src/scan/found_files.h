@@ -20,6 +20,15 @@ enum class FoundFile {
   NotUtf8,    // the listing cannot name it as a path
 };
 
+// Why a walk passes over a folder it found, with everything below it.
+enum class PassedOver {
+  NameTooLong,       // its name is too long to be walked
+  NotUtf8,           // its name is not well-formed UTF-8
+  ControlCharacter,  // its name holds a control character
+  QuestionMark,      // its name holds "?"
+  HiddenSystem,      // a hidden system folder: on this platform, a name beginning with "."
+};
+
 // The two halves of the rule: a name beginning with "~" is left out, and so
 // is a file whose attribute word is exactly hidden plus archive, which the
 // system keeps for itself; any other mix of bits is the user's.
@@ -43,14 +52,19 @@ class FoundFileSink {
   // A folder that could not be listed, or a file that could not be looked
   // at; each path is told once.
   virtual void Unreadable(const std::string& path, const std::string& description) = 0;
+  // A folder the walk passed over with its tree (its path ends in the
+  // separator).
+  virtual void PassedOverFolder(const std::string& /*folder*/, PassedOver /*why*/) {}
 };
 
 // The walk Add All Files In Folder makes from `folder`, without a window:
 // every folder of the tree (GetSubDirectories2016), each folder's files
 // matching any of the wildcard `patterns` once, in name order, through the
 // found-file rule. A folder whose listing fails part-way gives none of its
-// files.
+// files. With `hiddenSystemFolders`, the hidden system folders below
+// `folder` are walked too.
 void GatherFolderTree(platform::Services& services, const std::string& folder,
-                      const std::vector<std::string>& patterns, FoundFileSink& sink);
+                      const std::vector<std::string>& patterns, FoundFileSink& sink,
+                      bool hiddenSystemFolders = false);
 
 }  // namespace tessaline::scan

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/limits.h"
+#include "platform/narrow_code.h"
 #include "platform/path_parts.h"
 #include "scan/add_folder.h"
 #include "scan/name_order.h"
@@ -28,6 +29,13 @@ constexpr int kHiddenSystemFolderLink = kHiddenSystemFolder | platform::kAttrAli
 bool PassesFolderTest(const platform::FolderInfo& info) {
   return info.isRoot ||
          (info.attributes != kHiddenSystemFolder && info.attributes != kHiddenSystemFolderLink);
+}
+
+// Why HasUnsafeChars refused a name.
+PassedOver UnsafeNameReason(const std::string& name) {
+  if (!platform::IsWellFormed(name)) return PassedOver::NotUtf8;
+  if (name.find('?') != std::string::npos) return PassedOver::QuestionMark;
+  return PassedOver::ControlCharacter;
 }
 
 bool IsDeniedOrGone(const platform::Failure& failure) {
@@ -79,8 +87,8 @@ struct FolderList {
 // reaches that path, and under a link's only where it does not.
 class Walker {
  public:
-  Walker(platform::Services& services, const UnreadFolderNotice& unread)
-      : m_services(services), m_unread(unread) {}
+  Walker(platform::Services& services, const WalkOptions& options)
+      : m_services(services), m_options(options) {}
 
   // The numbered steps of GetSubDirectories2016 over `folders`.
   void Walk(FolderList folders, bool recurse);
@@ -108,12 +116,14 @@ class Walker {
   bool MayTakeByName(const std::string& path, const platform::FolderIdentity& identity);
   bool WillBeListed(const std::string& path);
   bool IsTaken(const platform::FolderIdentity& identity) const;
+  bool Passes(const platform::FolderInfo& info) const;
+  void PassOver(const std::string& folder, PassedOver why) const;
   void NoteTaken(const platform::FolderIdentity& identity, std::size_t record);
   bool Withdrawn(std::size_t record) const;
   void Yield();
 
   platform::Services& m_services;
-  const UnreadFolderNotice& m_unread;
+  const WalkOptions& m_options;
   std::unique_ptr<platform::FolderProbe> m_probe;
   // Trouble while a folder is opened and listed is no user's business: the
   // folder just contributes what it gave before the trouble.
@@ -155,7 +165,7 @@ void Walker::Walk(FolderList folders, bool recurse) {
     try {
       ListEntry(entry, folders.Taken(position), foundFolders);
     } catch (const platform::Failure& failure) {
-      if (m_unread) m_unread(entry, failure);
+      if (m_options.unread) m_options.unread(entry, failure);
       // [140] Catching it clears the failure; the folder is left out either
       // way, and a folder that may not be read, or is gone, leaves the list.
       if (!m_listing.Test(138, [&] { return IsDeniedOrGone(failure); })) continue;
@@ -180,7 +190,7 @@ void Walker::Walk(FolderList folders, bool recurse) {
     const std::string& folder = found[i];
     if (!steps.Test(154, [&] { return IsFolder(*m_probe, folder); })) continue;
     steps.Do(156, [&] { Yield(); });
-    if (!steps.Test(158, [&] { return PassesFolderTest(m_probe->GetFolder(folder)); })) continue;
+    if (!steps.Test(158, [&] { return Passes(m_probe->GetFolder(folder)); })) continue;
     steps.Do(160, [&] { folders.Append(folder, foundTaken[i]); });
   }
 }
@@ -191,7 +201,12 @@ void Walker::ListEntry(const std::string& entry, std::size_t taken, FolderList& 
   platform::FolderInfo info;
   m_listing.Do(112, [&] { info = m_probe->GetFolder(entry); });
   m_listing.Do(114, [&] { Yield(); });
-  if (!m_listing.Test(116, [&] { return PassesFolderTest(info); })) return;
+  // A folder handed in is walked whatever it is: it was chosen, dropped or
+  // named. The folders found below it are each listed here once.
+  if (!m_listing.Test(116, [&] { return taken == kNone || Passes(info); })) {
+    PassOver(entry, PassedOver::HiddenSystem);
+    return;
+  }
   const std::size_t self = Open(entry, info.identity, taken);
 
   std::vector<platform::SubFolder> subs;
@@ -241,9 +256,21 @@ void Walker::TakeSubFolders(const std::string& entry, std::size_t self,
     const platform::SubFolder& sub = subs[i];
     m_listing.Do(120, [&] { Yield(); });
     const std::string& name = sub.name;  // [122]
-    if (!m_listing.Test(124, [&] { return name.size() < platform::kMaxPathLength; })) continue;
-    if (!m_listing.Test(126, [&] { return !HasUnsafeChars(name); })) continue;
-    if (!m_listing.Test(128, [&] { return name.find('?') == std::string::npos; })) continue;
+    const auto passOver = [&](PassedOver why) {
+      if (m_options.passedOver) PassOver(entry + name + platform::kPathSeparator, why);
+    };
+    if (!m_listing.Test(124, [&] { return name.size() < platform::kMaxPathLength; })) {
+      passOver(PassedOver::NameTooLong);
+      continue;
+    }
+    if (!m_listing.Test(126, [&] { return !HasUnsafeChars(name); })) {
+      passOver(UnsafeNameReason(name));
+      continue;
+    }
+    if (!m_listing.Test(128, [&] { return name.find('?') == std::string::npos; })) {
+      passOver(PassedOver::QuestionMark);
+      continue;
+    }
     if (!m_listing.Test(
             130, [&] { return name != "." && name != ".." && !LeadsBack(self, sub.identity); })) {
       continue;
@@ -317,10 +344,18 @@ bool Walker::MayTakeByName(const std::string& path, const platform::FolderIdenti
 bool Walker::WillBeListed(const std::string& path) {
   if (path.size() >= platform::kMaxPathLength) return false;
   try {
-    return PassesFolderTest(m_probe->GetFolder(path));
+    return Passes(m_probe->GetFolder(path));
   } catch (const platform::Failure&) {
     return false;
   }
+}
+
+bool Walker::Passes(const platform::FolderInfo& info) const {
+  return m_options.hiddenSystemFolders || PassesFolderTest(info);
+}
+
+void Walker::PassOver(const std::string& folder, PassedOver why) const {
+  if (m_options.passedOver) m_options.passedOver(folder, why);
 }
 
 bool Walker::IsTaken(const platform::FolderIdentity& identity) const {
@@ -350,7 +385,12 @@ bool Walker::Withdrawn(std::size_t record) const {
 
 void GetSubDirectories2016(platform::Services& services, std::vector<std::string>& folders,
                            bool recurse, const UnreadFolderNotice& unread) {
-  Walker walker(services, unread);
+  GetSubDirectories2016(services, folders, recurse, WalkOptions{.unread = unread});
+}
+
+void GetSubDirectories2016(platform::Services& services, std::vector<std::string>& folders,
+                           bool recurse, const WalkOptions& options) {
+  Walker walker(services, options);
   walker.Walk(FolderList{folders, nullptr}, recurse);
 }
 

@@ -85,6 +85,8 @@ class TestCommandLine : public QObject {
     QTest::newRow("one/only the first dot") << Strings{"--filter", "..x"} << Strings{".x"};
     QTest::newRow("one/wildcard with a dot") << Strings{"--filter", ".t*"} << Strings{"t*"};
     QTest::newRow("one/dot inside kept") << Strings{"--filter", "tar.gz"} << Strings{"tar.gz"};
+    QTest::newRow("one/only stars") << Strings{"--filter", "**"} << Strings{"*"};
+    QTest::newRow("one/a dot and stars") << Strings{"--filter", ".***"} << Strings{"*"};
     QTest::newRow("many/in the order given")
         << Strings{"--filter", "JPG", "--filter", ".jpeg", "--filter=png"}
         << Strings{"JPG", "jpeg", "png"};
@@ -121,7 +123,7 @@ class TestCommandLine : public QObject {
   }
 
   // Qt's own options, with one dash or two, go to the application object
-  // with their values, whatever the action; the rest is the program's.
+  // with their values when a window may be made; the rest is the program's.
   void qtOptionsAreSetAsideForQt_data() {
     QTest::addColumn<Strings>("arguments");
     QTest::addColumn<CommandLine::Action>("action");
@@ -165,9 +167,6 @@ class TestCommandLine : public QObject {
     QTest::newRow("window/after a double dash")
         << Strings{"-reverse", "--", "-reverse", "-style"} << window
         << Strings{here + "/-reverse", here + "/-style"} << Strings{"-reverse"};
-    QTest::newRow("batch/no window to go to")
-        << Strings{"-platform", "offscreen", "--to", "csv", "-reverse", "a.txt"} << batch
-        << Strings{"a.txt"} << Strings{"-platform", "offscreen", "-reverse"};
     QTest::newRow("batch/the values of the program's own options")
         << Strings{"--to", "-reverse", "--filter", "-style", "a.txt"} << batch << Strings{"a.txt"}
         << Strings{};
@@ -190,13 +189,94 @@ class TestCommandLine : public QObject {
     QCOMPARE(line.qtArguments, qt);
   }
 
-  // As the program's own options, a Qt option that takes a value needs one.
+  // A run without a window makes no application object: no word of it is
+  // Qt's, so a file named like one of Qt's options takes no path with it.
+  // An option the program does not take is named as given, with the way to
+  // name such a file; after "--" every word is a path.
+  void inABatchRunNoWordIsQts_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<Strings>("paths");
+    QTest::addColumn<std::string>("complaint");
+    const auto batch = CommandLine::Action::Batch;
+    const auto refused = CommandLine::Action::UsageError;
+    const std::string hint = "; a file name that begins with '-' goes after '--'";
+    QTest::newRow("qt-option/a file named -name")
+        << Strings{"--to", "md", "-name", "a.txt", "b.txt"} << refused << Strings{}
+        << "Unknown option '-name'" + hint;
+    QTest::newRow("qt-option/before --to")
+        << Strings{"-platform", "offscreen", "--to", "csv", "a.txt"} << refused << Strings{}
+        << "Unknown option '-platform'" + hint;
+    QTest::newRow("own-option/a file named -dash-start.txt")
+        << Strings{"--to", "md", "-dash-start.txt"} << refused << Strings{}
+        << "Unknown option '-dash-start.txt'" + hint;
+    QTest::newRow("own-option/two dashes")
+        << Strings{"--to", "md", "--frobnicate", "a.txt"} << refused << Strings{}
+        << "Unknown option '--frobnicate'" + hint;
+    QTest::newRow("after-dashes/paths")
+        << Strings{"--to", "md", "--", "-name", "a.txt", "-dash-start.txt"} << batch
+        << Strings{"-name", "a.txt", "-dash-start.txt"} << std::string();
+    QTest::newRow("own-options/short ones together")
+        << Strings{"--to", "md", "-hv", "a.txt"} << CommandLine::Action::Help << Strings{}
+        << std::string();
+  }
+  void inABatchRunNoWordIsQts() {
+    QFETCH(Strings, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(Strings, paths);
+    QFETCH(std::string, complaint);
+    arguments.insert(arguments.begin(), "tessaline-works");
+    const CommandLine line = app::ParseCommandLine(arguments);
+    QCOMPARE(line.action, action);
+    if (action == CommandLine::Action::UsageError) {
+      QCOMPARE(line.text, complaint);
+      return;
+    }
+    QCOMPARE(line.qtArguments, Strings{"tessaline-works"});
+    if (action == CommandLine::Action::Batch) QCOMPARE(line.batch.paths, paths);
+  }
+
+  // One leading dot of --to is the habit of many and is dropped, as
+  // --filter's is; --hidden asks the batch to walk dot-folders too.
+  void theBatchOptionsReadAsMeant_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<std::string>("extension");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<std::string>("complaint");
+    QTest::newRow("to/plain") << Strings{"--to", "md"} << std::string("md") << false
+                              << std::string();
+    QTest::newRow("to/leading dot")
+        << Strings{"--to", ".md"} << std::string("md") << false << std::string();
+    QTest::newRow("to/only the first dot")
+        << Strings{"--to=..md"} << std::string(".md") << false << std::string();
+    QTest::newRow("to/a dot alone")
+        << Strings{"--to", "."} << std::string() << false << std::string("--to needs an extension");
+    QTest::newRow("hidden/asked") << Strings{"--hidden", "--to", "md"} << std::string("md") << true
+                                  << std::string();
+  }
+  void theBatchOptionsReadAsMeant() {
+    QFETCH(Strings, arguments);
+    QFETCH(std::string, extension);
+    QFETCH(bool, hidden);
+    QFETCH(std::string, complaint);
+    arguments.insert(arguments.begin(), "tessaline-works");
+    arguments.push_back("/d");
+    const CommandLine line = app::ParseCommandLine(arguments);
+    QCOMPARE(line.text, complaint);
+    if (!complaint.empty()) return;
+    QCOMPARE(line.action, CommandLine::Action::Batch);
+    QCOMPARE(line.batch.newExtension, extension);
+    QCOMPARE(line.batch.hiddenFolders, hidden);
+  }
+
+  // As the program's own options, a Qt option that takes a value needs one
+  // (where a window may be made: a run without one has no Qt options).
   void aQtOptionWithoutItsValueIsAnError_data() {
     QTest::addColumn<Strings>("arguments");
     QTest::addColumn<std::string>("complaint");
     QTest::newRow("one dash") << Strings{"-platform"}
                               << std::string("Missing value after '-platform'.");
-    QTest::newRow("two dashes") << Strings{"--to", "csv", "a.txt", "--session"}
+    QTest::newRow("two dashes") << Strings{"a.txt", "--session"}
                                 << std::string("Missing value after '--session'.");
   }
 

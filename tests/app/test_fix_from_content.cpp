@@ -268,8 +268,13 @@ class TestFixFromContent : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     form->ListView1()->setFocus();
     QTest::keyClick(form->ListView1(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_fixture.dialogs.messages[m_fixture.dialogs.messages.size() - 2].text,
-             std::string("Undo the last run? 3 files go back to their old names."));
+    // The question names the fix by when it was made, then where.
+    const std::string question =
+        m_fixture.dialogs.messages[m_fixture.dialogs.messages.size() - 2].text;
+    QVERIFY2(question.starts_with("Undo the run of ") &&
+                 question.ends_with(" in " + testsupport::PathBytes(m_files.path()) +
+                                    ": 3 files go back?"),
+             question.c_str());
     QCOMPARE(m_fixture.dialogs.messages.back().text, std::string("Done."));
     QCOMPARE(Tree(m_files.path()), before);
   }

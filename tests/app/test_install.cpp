@@ -221,7 +221,7 @@ class TestInstall : public QObject {
       }
       QVERIFY2(manualText.contains(entry), qPrintable(entry));
     }
-    QCOMPARE(options, 9);
+    QCOMPARE(options, 10);
 
     // KDE 6 runs only service menus that are executable.
     const QString menuPath =
@@ -278,8 +278,9 @@ class TestInstall : public QObject {
   void bashCompletesOptionsAndPaths_data() {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("expected");
-    const QStringList longOptions = Words({"--ask-undo", "--by-content", "--dry-run", "--filter",
-                                           "--help", "--to", "--undo", "--verbose", "--version"});
+    const QStringList longOptions =
+        Words({"--ask-undo", "--by-content", "--dry-run", "--filter", "--help", "--hidden", "--to",
+               "--undo", "--verbose", "--version"});
     QTest::newRow("option/all-long") << Words({"--"}) << longOptions;
     QTest::newRow("option/prefix") << Words({"--d"}) << Words({"--dry-run"});
     QTest::newRow("option/by content") << Words({"--b"}) << Words({"--by-content"});
@@ -289,10 +290,13 @@ class TestInstall : public QObject {
     QTest::newRow("value/to") << Words({"--to", ""}) << QStringList();
     QTest::newRow("value/to-started") << Words({"--to", "S"}) << QStringList();
     QTest::newRow("value/filter") << Words({"--to", "csv", "--filter", "o"}) << QStringList();
-    QTest::newRow("path/everything") << Words({""}) << Words({"Same.txt", "Samples", "other.txt"});
+    QTest::newRow("path/everything")
+        << Words({""}) << Words({"-notes.txt", "Same.txt", "Samples", "other.txt"});
     QTest::newRow("path/prefix") << Words({"Sam"}) << Words({"Same.txt", "Samples"});
     QTest::newRow("path/after-value") << Words({"--to", "csv", "o"}) << Words({"other.txt"});
     QTest::newRow("path/in-folder") << Words({"Samples/"}) << Words({"Samples/inner.txt"});
+    QTest::newRow("path/after-dashes")
+        << Words({"--to", "csv", "--", "-"}) << Words({"-notes.txt"});
   }
 
   void bashCompletesOptionsAndPaths() {
@@ -300,7 +304,7 @@ class TestInstall : public QObject {
     QFETCH(QStringList, expected);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    for (const char* file : {"Same.txt", "other.txt", "Samples/inner.txt"})
+    for (const char* file : {"Same.txt", "other.txt", "Samples/inner.txt", "-notes.txt"})
       QVERIFY(testsupport::WriteFile(folder.filePath(QString::fromUtf8(file))));
 
     QProcess bash;

@@ -9,10 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <set>
 
 #include "app/form1.h"
 #include "app/preview_new_names.h"
 #include "fakes/fake_file_system.h"
+#include "fakes/fake_folder_access.h"
 #include "support/content_samples.h"
 #include "support/modal_dialog.h"
 #include "support/test_files.h"
@@ -50,6 +52,22 @@ rename::RenamePlan SmallPlan(fakes::FakeFileSystem& files) {
   files.AddFile("/d/f.txt");
   return rename::PlanRenames(files, files, std::move(paths), "csv");
 }
+
+// Files in two folders, one of which the user may not rename in, planned
+// with `extension`.
+struct TwoFolders {
+  fakes::FakeFileSystem files;
+  fakes::FakeFolderAccess access;
+  rename::RenamePlan plan;
+
+  explicit TwoFolders(const std::string& extension) {
+    for (const char* path : {"/d/a.txt", "/d/b.csv", "/ro/c.txt", "/ro/d.csv"}) files.AddFile(path);
+    access.denied = {"/ro/"};
+    platform::PackedStrings paths;
+    for (const char* path : {"/d/a.txt", "/d/b.csv", "/ro/c.txt", "/d/gone.txt"}) paths.Add(path);
+    plan = rename::PlanRenames(files, files, std::move(paths), extension);
+  }
+};
 
 }  // namespace
 
@@ -115,6 +133,128 @@ class TestPreviewNewNames : public QObject {
         QStringLiteral("/d/a.txt\ta.csv\tlisted more than once\n")));
   }
 
+  // The preview warns, as warnings and not as failures, of what the run will
+  // do all the same: two dots for an extension that begins with one, a
+  // bare dot for an empty one, and a failure to come in a folder the user
+  // may not rename in. The counts line names the extension it used.
+  void warningsStandBesideTheFailures_data() {
+    QTest::addColumn<std::string>("extension");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("counts");
+    const QString denies = QStringLiteral("the folder does not let you rename files in it");
+    QTest::newRow("box/plain")
+        << std::string("md")
+        << QStringList{QStringLiteral("a.md | "), QStringLiteral("b.md | "),
+                       QStringLiteral("c.md | ") + denies, QStringLiteral("gone.md | no such file")}
+        << QStringLiteral(
+               "New extension \"md\": 3 files will be renamed, 0 unchanged, 1 will fail, "
+               "1 with a warning");
+    QTest::newRow("box/leading-dot")
+        << std::string(".csv")
+        << QStringList{QStringLiteral("a..csv | the new names will have two dots"),
+                       QStringLiteral("b..csv | the new names will have two dots"),
+                       QStringLiteral("c..csv | ") + denies +
+                           QStringLiteral("; the new names will have two dots"),
+                       QStringLiteral("gone..csv | no such file")}
+        << QStringLiteral(
+               "New extension \".csv\": 3 files will be renamed, 0 unchanged, 1 will fail, "
+               "3 with a warning");
+    QTest::newRow("box/empty")
+        << std::string()
+        << QStringList{QStringLiteral("a. | the new names will end in a dot"),
+                       QStringLiteral("b. | the new names will end in a dot"),
+                       QStringLiteral("c. | ") + denies +
+                           QStringLiteral("; the new names will end in a dot"),
+                       QStringLiteral("gone. | no such file")}
+        << QStringLiteral(
+               "New extension \"\": 3 files will be renamed, 0 unchanged, 1 will fail, "
+               "3 with a warning");
+  }
+  void warningsStandBesideTheFailures() {
+    QFETCH(std::string, extension);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, counts);
+    TwoFolders two(extension);
+    app::PreviewNotes notes = app::NotePlan(two.plan, extension, &two.access);
+    app::PreviewDialog dialog(std::move(two.plan), std::move(notes));
+    QStringList rows;
+    for (const QString& row : Shown(*dialog.Model())) {
+      rows << row.section(QStringLiteral(" | "), 1);
+    }
+    QCOMPARE(rows, shown);
+    QCOMPARE(dialog.Counts()->text(), counts);
+    // Each folder is asked about once, and only for rows to be renamed.
+    QCOMPARE(two.access.asked, (std::multiset<std::string>{"/d/", "/ro/"}));
+
+    // A warning row reads as a warning: not in the failures' colour, with
+    // its own mark, and heard as one.
+    const QModelIndex warned = dialog.Model()->index(2, 2);
+    const QModelIndex failed = dialog.Model()->index(3, 2);
+    QVERIFY(!warned.data(Qt::ForegroundRole).isValid());
+    QVERIFY(failed.data(Qt::ForegroundRole).isValid());
+    QVERIFY(!warned.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(warned.data(Qt::DecorationRole).value<QIcon>().cacheKey() !=
+            failed.data(Qt::DecorationRole).value<QIcon>().cacheKey());
+    QVERIFY(warned.data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("warning: ")));
+    // The rows with problems are the failing and the warned ones.
+    QVERIFY(dialog.OnlyProblems()->isEnabled());
+    dialog.OnlyProblems()->setChecked(true);
+    QCOMPARE(dialog.Model()->rowCount(), extension == "md" ? 2 : 4);
+  }
+
+  // Copied rows stay one line of three columns each, whatever the names
+  // hold: a name with a tab, a line break or bytes that are not UTF-8 is
+  // quoted as the batch mode's lines quote it.
+  void copiedTextKeepsOneLinePerRow() {
+    fakes::FakeFileSystem files;
+    platform::PackedStrings paths;
+    for (const std::string path :
+         {"/d/tab\there.txt", "/d/two\nlines.txt", "/d/caf\xe9.txt", "/d/plain name.txt"}) {
+      files.AddFile(path);
+      paths.Add(path);
+    }
+    app::PreviewDialog dialog(rename::PlanRenames(files, files, std::move(paths), "csv"));
+    dialog.CopyButton()->click();
+    const QString text = QApplication::clipboard()->text();
+    QCOMPARE(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("$'/d/tab\\there.txt'\t$'tab\\there.csv'\t"),
+                          QStringLiteral("$'/d/two\\nlines.txt'\t$'two\\nlines.csv'\t"),
+                          QStringLiteral("$'/d/caf\\xe9.txt'\t$'caf\\xe9.csv'\t"),
+                          QStringLiteral("/d/plain name.txt\tplain name.csv\t")}));
+  }
+
+  // Enter closes the dialog from the table (Close is the default button),
+  // and leaves the clipboard alone; Copy as Text copies only when pressed.
+  // Tab reaches every control, each with a name a screen reader can say.
+  void enterClosesAndTabReachesEveryControl() {
+    fakes::FakeFileSystem files;
+    app::PreviewDialog dialog(SmallPlan(files));
+    QApplication::clipboard()->setText(QStringLiteral("the user's own"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QTRY_VERIFY(dialog.Table()->hasFocus());
+
+    QList<QWidget*> stops;
+    stops << QApplication::focusWidget();
+    for (int i = 0; i < 5; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      stops << QApplication::focusWidget();
+    }
+    const QList<QWidget*> expected{dialog.Table(),       dialog.OnlyProblems(), dialog.CopyButton(),
+                                   dialog.CloseButton(), dialog.Counts(),       dialog.Table()};
+    QCOMPARE(stops, expected);
+    for (QWidget* stop : stops) {
+      QVERIFY2(!stop->accessibleName().isEmpty(), stop->metaObject()->className());
+    }
+
+    QTRY_VERIFY(dialog.Table()->hasFocus());
+    QTest::keyClick(dialog.Table(), Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("the user's own"));
+  }
+
   // The problem rows' colour reads on a light and on a dark palette: far
   // enough from the background in lightness. With TESSALINE_SHOTS set, each
   // look is also saved there as a picture.
@@ -170,12 +310,14 @@ class TestPreviewNewNames : public QObject {
   // as they are, and nothing changed on disk or in the list. The run that
   // follows does what the preview said.
   void thePreviewFromTheWindowMatchesTheRun_data() {
-    QTest::addColumn<bool>("fromMenu");
-    QTest::newRow("open/from the menu") << true;
-    QTest::newRow("open/with ctrl-p") << false;
+    QTest::addColumn<QString>("from");
+    QTest::newRow("open/from the menu") << QStringLiteral("menu");
+    QTest::newRow("open/with ctrl-p on the list") << QStringLiteral("list");
+    QTest::newRow("open/with ctrl-p in the extension box") << QStringLiteral("box");
   }
   void thePreviewFromTheWindowMatchesTheRun() {
-    QFETCH(bool, fromMenu);
+    QFETCH(QString, from);
+    const bool fromMenu = from == QStringLiteral("menu");
     // Each file holds its first name, to tell afterwards which row renamed it.
     for (const char* name :
          {"a.txt", "b.csv", "c.txt", "c.csv", "readme", ".profile", "d.txt", "e.txt", "e.log"}) {
@@ -220,9 +362,14 @@ class TestPreviewNewNames : public QObject {
                               viewport->mapToGlobal(QPoint(20, 20)));
       QApplication::sendEvent(viewport, &event);
       QVERIFY(entries.contains(QStringLiteral("Preview New Names…")));
-    } else {
+    } else if (from == QStringLiteral("list")) {
       form->ListView1()->setFocus();
       QTest::keyClick(form->ListView1(), Qt::Key_P, Qt::ControlModifier);
+    } else {
+      form->Text1()->setFocus();
+      QTest::keyClick(form->Text1(), Qt::Key_P, Qt::ControlModifier);
+      // The key went to the preview, not into the box.
+      QCOMPARE(form->Text1()->Text(), std::string("csv"));
     }
     QTRY_COMPARE(shown.size(), int(rows.size()));
     QCOMPARE(FileNames(), before);
@@ -244,7 +391,9 @@ class TestPreviewNewNames : public QObject {
     for (qsizetype i = 0; i < expected.size(); ++i) {
       QVERIFY2(shown[i].endsWith(QStringLiteral("| ") + expected[i]), qPrintable(shown[i]));
     }
-    QCOMPARE(counts, QStringLiteral("5 files will be renamed, 1 unchanged, 5 will fail"));
+    QCOMPARE(
+        counts,
+        QStringLiteral("New extension \"csv\": 5 files will be renamed, 1 unchanged, 5 will fail"));
 
     form->PushButton2_Click();
 
@@ -300,8 +449,8 @@ class TestPreviewNewNames : public QObject {
       files.AddFileWithContent(path, testsupport::SampleBytes(sample).toStdString());
       paths.Add(path);
     }
-    app::PreviewDialog dialog(rename::PlanRenames(files, files, std::move(paths), "csv"), nullptr,
-                              &files);
+    app::PreviewDialog dialog(rename::PlanRenames(files, files, std::move(paths), "csv"), {},
+                              nullptr, &files);
     QCOMPARE(Shown(*dialog.Model()),
              (QStringList{QStringLiteral("/d/photo.txt | photo.csv | holds a JPEG image"),
                           QStringLiteral("/d/table.txt | table.csv | "),
@@ -321,7 +470,7 @@ class TestPreviewNewNames : public QObject {
                              testsupport::SampleBytes(testsupport::Sample::Mp3).toStdString());
     platform::PackedStrings one;
     one.Add("/e/song.txt");
-    app::PreviewDialog unseen(rename::PlanRenames(quiet, quiet, std::move(one), "csv"), nullptr,
+    app::PreviewDialog unseen(rename::PlanRenames(quiet, quiet, std::move(one), "csv"), {}, nullptr,
                               &quiet);
     const auto reads = [&] {
       return std::count_if(quiet.calls.begin(), quiet.calls.end(), [](const auto& call) {
@@ -332,6 +481,36 @@ class TestPreviewNewNames : public QObject {
     QTRY_COMPARE(reads(), 1);
     QCOMPARE(unseen.Model()->index(0, 2).data().toString(), QStringLiteral("holds an MP3 audio"));
     QCOMPARE(reads(), 1);
+  }
+
+  // A file in a folder the user may not rename in: the preview warns of it
+  // beside the failure it foresees, so that the counts no longer say one
+  // will fail where two will.
+  void aFolderThatDeniesRenamesIsWarnedOf() {
+    QVERIFY(testsupport::WriteFile(m_files.filePath(QStringLiteral("a.txt")), "a"));
+    QVERIFY(testsupport::WriteFile(m_files.filePath(QStringLiteral("c.txt")), "c"));
+    QVERIFY(testsupport::WriteFile(m_files.filePath(QStringLiteral("c.csv")), "c"));
+    fakes::FakeFolderAccess access;
+    access.denied = {testsupport::PathBytes(m_files.path()) + "/"};
+    app::Form1Options options = m_fixture.Options();
+    options.folderAccess = &access;
+    auto form = std::make_unique<app::Form1>(options);
+    form->ListView1()->AddRow(PathOf(QStringLiteral("a.txt")));
+    form->ListView1()->AddRow(PathOf(QStringLiteral("c.txt")));
+    form->Text1()->SetText("csv");
+    QStringList shown;
+    QString counts;
+    testsupport::WhenModalShows<app::PreviewDialog>([&](app::PreviewDialog& dialog) {
+      shown = Shown(*dialog.Model());
+      counts = dialog.Counts()->text();
+    });
+    form->PreviewNewNames();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown[0].endsWith(
+                 QStringLiteral("| a.csv | the folder does not let you rename files in it")),
+             qPrintable(shown[0]));
+    QCOMPARE(counts, QStringLiteral("New extension \"csv\": 1 file will be renamed, 0 unchanged, 1 "
+                                    "will fail, 1 with a warning"));
   }
 
   void nothingOpensWhileTheWindowIsBusy() {

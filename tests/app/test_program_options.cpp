@@ -1,5 +1,12 @@
 // Runs the built program itself, without a display: options, exit codes and
 // the batch mode on real files.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "support/content_samples.h"
 #include "support/process_settings.h"
@@ -97,6 +105,92 @@ Strings Tree(const std::string& folder) {
 
 const std::string kHint = "Try 'tessaline-works --help' for more information.";
 
+// The program started with its standard output into a pipe of the
+// smallest size, which the test reads from (or stops reading from) as it
+// likes, and its error stream into another.
+class Piped {
+ public:
+  Piped(const Strings& arguments, const QString& folder) {
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+    ::fcntl(out[0], F_SETPIPE_SZ, 4096);
+    m_out = out[0];
+    m_err = err[0];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    const QByteArray where = QFile::encodeName(folder);
+    posix_spawn_file_actions_addchdir_np(&actions, where.constData());
+    Strings words{TESSALINE_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&m_pid, TESSALINE_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) {
+      m_pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+  }
+  ~Piped() {
+    CloseOutput();
+    if (m_err >= 0) ::close(m_err);
+    if (m_pid > 0) Wait();
+  }
+  Piped(const Piped&) = delete;
+  Piped& operator=(const Piped&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
+  // What the output pipe holds and the program has not had read yet.
+  int Waiting() const {
+    int bytes = 0;
+    return ::ioctl(m_out, FIONREAD, &bytes) == 0 ? bytes : -1;
+  }
+  // Reads the output until a whole line has come.
+  std::string ReadLine() {
+    std::string text;
+    char buffer[4096];
+    while (text.find('\n') == std::string::npos) {
+      const ssize_t got = ::read(m_out, buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text.substr(0, text.find('\n'));
+  }
+  std::string ReadOutput() { return ReadAll(m_out); }
+  std::string ReadErrors() { return ReadAll(m_err); }
+  void CloseOutput() {
+    if (m_out >= 0) ::close(m_out);
+    m_out = -1;
+  }
+  // The exit code, or -1 when the program did not end by itself.
+  int Wait() {
+    int status = 0;
+    const pid_t pid = std::exchange(m_pid, -1);
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+ private:
+  static std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
+  pid_t m_pid = -1;
+  int m_out = -1;
+  int m_err = -1;
+};
+
 }  // namespace
 
 class TestProgramOptions : public QObject {
@@ -150,12 +244,18 @@ class TestProgramOptions : public QObject {
         << Strings{"--to", "csv", "-h"} << 0 << usage << std::string();
     QTest::newRow("version/long") << Strings{"--version"} << 0 << version << std::string();
     QTest::newRow("version/short") << Strings{"-v"} << 0 << version << std::string();
+    const std::string dashes = "; a file name that begins with '-' goes after '--'";
     QTest::newRow("usage/unknown option")
         << Strings{"--frobnicate", "x"} << 2 << std::string()
-        << std::string("tessaline-works: Unknown option 'frobnicate'.");
+        << "tessaline-works: Unknown option '--frobnicate'" + dashes;
     QTest::newRow("usage/unknown short option")
-        << Strings{"-q"} << 2 << std::string()
-        << std::string("tessaline-works: Unknown option 'q'.");
+        << Strings{"-q"} << 2 << std::string() << "tessaline-works: Unknown option '-q'" + dashes;
+    QTest::newRow("usage/a name that begins with a dash")
+        << Strings{"--to", "md", "-dash-start.txt"} << 2 << std::string()
+        << "tessaline-works: Unknown option '-dash-start.txt'" + dashes;
+    QTest::newRow("usage/--hidden without --to")
+        << Strings{"--hidden", "x"} << 2 << std::string()
+        << std::string("tessaline-works: --hidden needs --to or --by-content");
     QTest::newRow("usage/missing --to")
         << Strings{"--dry-run", "x"} << 2 << std::string()
         << std::string("tessaline-works: --dry-run and --filter need --to or --by-content");
@@ -218,9 +318,9 @@ class TestProgramOptions : public QObject {
 
   void helpNamesEveryOption() {
     const Result result = Run({"--help"});
-    for (const char* option :
-         {"-h, --help", "-v, --version", "--to <ext>", "--by-content", "--dry-run",
-          "--filter <ext>", "--verbose", "--undo", "--ask-undo", "-platform", "-session"}) {
+    for (const char* option : {"-h, --help", "-v, --version", "--to <ext>", "--by-content",
+                               "--dry-run", "--filter <ext>", "--verbose", "--hidden", "--undo",
+                               "--ask-undo", "-platform", "-session", "-- -notes.txt"}) {
       QVERIFY2(result.out.find(option) != std::string::npos, option);
     }
   }
@@ -386,6 +486,165 @@ class TestProgramOptions : public QObject {
     QCOMPARE(FirstLine(again.err), std::string("There is no run to undo."));
   }
 
+  // A file named like an option (here one of Qt's) is never read as one in
+  // a run without a window: the run is refused and says how to name it, and
+  // after "--" it is renamed with the others.
+  void aFileNamedLikeAnOptionIsNamedAfterTheDashes() {
+    for (const char* name : {"-name", "a.txt", "b.txt"}) std::ofstream(Top() + "/" + name) << name;
+    const Strings before = Tree(Top());
+    const Result refused = Run({"--to", "md", "-name", "a.txt", "b.txt"}, m_data->path());
+    QCOMPARE(refused.exitCode, 2);
+    QCOMPARE(FirstLine(refused.err),
+             std::string("tessaline-works: Unknown option '-name'; a file name that begins with "
+                         "'-' goes after '--'"));
+    QCOMPARE(Tree(Top()), before);
+
+    const Result renamed = Run({"--to", "md", "--", "-name", "a.txt", "b.txt"}, m_data->path());
+    QCOMPARE(renamed.exitCode, 0);
+    QCOMPARE(renamed.out, std::string("renamed 3, unchanged 0, skipped 0, failed 0\n"));
+    QCOMPARE(Tree(Top()), (Strings{"-name.md=-name", "a.md=a.txt", "b.md=b.txt"}));
+  }
+
+  // Folders whose names begin with a dot below a named folder hold
+  // programs' own state (a git repository's): they are passed over with all
+  // they hold, unless named themselves or asked for with --hidden; with
+  // --verbose each folder passed over is named with its reason.
+  void dotFoldersAreLeftAloneUnlessAskedFor_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<Strings>("out");
+    QTest::addColumn<Strings>("err");
+    QTest::newRow("dot-folder/below") << Strings{"--to", "md", "--dry-run", "project"}
+                                      << Strings{"project/notes.txt -> project/notes.md",
+                                                 "would rename 1, unchanged 0, skipped 0, failed 0"}
+                                      << Strings{};
+    QTest::newRow("dot-folder/named")
+        << Strings{"--to", "md", "--dry-run", "project/.git"}
+        << Strings{"project/.git/HEAD -> project/.git/HEAD.md",
+                   "project/.git/refs/main -> project/.git/refs/main.md",
+                   "would rename 2, unchanged 0, skipped 0, failed 0"}
+        << Strings{};
+    QTest::newRow("dot-folder/--hidden")
+        << Strings{"--to", "md", "--dry-run", "--hidden", "project"}
+        << Strings{"project/notes.txt -> project/notes.md",
+                   "project/.git/HEAD -> project/.git/HEAD.md",
+                   "project/.git/refs/main -> project/.git/refs/main.md",
+                   "would rename 3, unchanged 0, skipped 0, failed 0"}
+        << Strings{};
+    QTest::newRow("verbose/each folder passed over")
+        << Strings{"--to", "md", "--dry-run", "--verbose", "project"}
+        << Strings{"project/notes.txt -> project/notes.md",
+                   "would rename 1, unchanged 0, skipped 0, failed 0"}
+        << Strings{"$'project/tab\\tname/': skipped folder (name holds a control character)",
+                   "project/.git/: skipped folder (hidden folder)",
+                   "project/why?/: skipped folder (name holds ?)"};
+  }
+  void dotFoldersAreLeftAloneUnlessAskedFor() {
+    QFETCH(Strings, arguments);
+    QFETCH(Strings, out);
+    QFETCH(Strings, err);
+    for (const std::string name :
+         {"project/notes.txt", "project/.git/HEAD", "project/.git/refs/main", "project/why?/c.txt",
+          "project/tab\tname/d.txt"}) {
+      const std::filesystem::path path(Top() + "/" + name);
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path) << name;
+    }
+    const Result result = Run(arguments, m_data->path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(Lines(result.out), out);
+    Strings errors = Lines(result.err);
+    std::sort(errors.begin(), errors.end());
+    QCOMPARE(errors, err);
+  }
+
+  // A run leaves a git repository inside the folder it renames as it was.
+  void aRunLeavesARepositoryAlone() {
+    for (const std::string name :
+         {"project/notes.txt", "project/.git/HEAD", "project/.git/config"}) {
+      const std::filesystem::path path(Top() + "/" + name);
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path) << name;
+    }
+    const Result result = Run({"--to", "md", "project"}, m_data->path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(Tree(Top()), (Strings{"project/.git/HEAD=project/.git/HEAD",
+                                   "project/.git/config=project/.git/config",
+                                   "project/notes.md=project/notes.txt"}));
+  }
+
+  // "--to .md" is "--to md"; "--filter '**'" takes what "*" takes.
+  void habitsOfTheCommandLineAreUnderstood() {
+    for (const char* name : {"notes.txt", "README"}) std::ofstream(Top() + "/" + name) << name;
+    const Result dotted = Run({"--to", ".md", "--dry-run", "notes.txt"}, m_data->path());
+    QCOMPARE(Lines(dotted.out), (Strings{"notes.txt -> notes.md",
+                                         "would rename 1, unchanged 0, skipped 0, failed 0"}));
+    const Result stars = Run({"--to", "md", "--dry-run", "--filter", "**", "."}, m_data->path());
+    QCOMPARE(Lines(stars.out), (Strings{"./notes.txt -> ./notes.md", "./README -> ./README.md",
+                                        "would rename 2, unchanged 0, skipped 0, failed 0"}));
+  }
+
+  // A reader that goes away after one line (| head -1) does not end the
+  // run: every file is renamed, the lost output is said on the error
+  // stream, and the exit status is 1.
+  void aVerboseRunIntoAPipeClosedAfterOneLineFinishes() {
+    constexpr int kFiles = 400;
+    for (int i = 0; i < kFiles; ++i) {
+      std::ofstream(Top() + "/a-file-with-a-rather-longer-name-" + std::to_string(i) + ".txt") << i;
+    }
+    Piped program({"--to", "md", "--verbose", "."}, m_data->path());
+    QVERIFY(program.Started());
+    const std::string first = program.ReadLine();
+    QVERIFY2(first.find(" -> ") != std::string::npos, first.c_str());
+    program.CloseOutput();
+    const std::string errors = program.ReadErrors();
+    QCOMPARE(program.Wait(), 1);
+    QCOMPARE(Lines(errors), Strings{"tessaline-works: write error: Broken pipe"});
+    const Strings tree = Tree(Top());
+    QCOMPARE(std::count_if(
+                 tree.begin(), tree.end(),
+                 [](const std::string& entry) { return entry.find(".md=") != std::string::npos; }),
+             std::ptrdiff_t{kFiles});
+  }
+
+  // Ctrl+C stops a run at its next file: the journal ends as at any end, the
+  // run says how far it came and exits 130, and --undo puts back every file
+  // it renamed.
+  void anInterruptStopsTheRunAndUndoPutsItBack() {
+    constexpr int kFiles = 400;
+    for (int i = 0; i < kFiles; ++i) {
+      std::filesystem::create_directories(Top() + "/run");
+      std::ofstream(Top() + "/run/a-file-with-a-rather-longer-name-" + std::to_string(i) + ".txt")
+          << i;
+    }
+    const Strings before = Tree(Top());
+    Piped program({"--to", "md", "--verbose", "run"}, m_data->path());
+    QVERIFY(program.Started());
+    // The pipe is full: the run is under way and cannot be done yet.
+    QVERIFY(QTest::qWaitFor([&] { return program.Waiting() >= 4096; }, 30000));
+    QCOMPARE(::kill(program.Pid(), SIGINT), 0);
+    const Strings out = Lines(program.ReadOutput());
+    const Strings errors = Lines(program.ReadErrors());
+    QCOMPARE(program.Wait(), 130);
+
+    QCOMPARE(errors.size(), std::size_t{1});
+    std::size_t done = 0;
+    std::size_t total = 0;
+    QCOMPARE(std::sscanf(errors[0].c_str(), "stopped after %zu of %zu files;", &done, &total), 2);
+    QCOMPARE(errors[0], "stopped after " + std::to_string(done) + " of " + std::to_string(kFiles) +
+                            " files; tessaline-works --undo puts them back");
+    QVERIFY(done > 0 && done < total);
+    QCOMPARE(out.back(), "renamed " + std::to_string(done) + ", unchanged 0, skipped 0, failed 0");
+    const Strings tree = Tree(Top());
+    QCOMPARE(std::size_t(std::count_if(
+                 tree.begin(), tree.end(),
+                 [](const std::string& entry) { return entry.find(".md=") != std::string::npos; })),
+             done);
+
+    const Result undo = Run({"--undo"}, m_state->path());
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(Tree(Top()), before);
+  }
+
   void aRunWithoutFailuresEndsWithZero() {
     MakeFiles();
     const Result result = Run({"--to", "md", "a.txt", "tree/sub"}, m_data->path());
@@ -429,7 +688,10 @@ class TestProgramOptions : public QObject {
              (Strings{"content/empty.dat: unchanged (empty file)",
                       "content/noise.bin: unchanged (content not recognised)",
                       "content/song.jpg: a file with the new name already exists"}));
-    QCOMPARE(run.out, std::string("renamed 3, unchanged 7, skipped 0, failed 1\n"));
+    QCOMPARE(Lines(run.out),
+             (Strings{"content/photo.txt -> content/photo.jpg", "content/scan -> content/scan.pdf",
+                      "content/sub/clip.txt -> content/sub/clip.mp4",
+                      "renamed 3, unchanged 7, skipped 0, failed 1"}));
     Strings moved = before;
     for (std::string& entry : moved) {
       for (const auto& [from, to] : {std::pair{"content/photo.txt=", "content/photo.jpg="},

@@ -1,7 +1,9 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include "app/form1.h"
@@ -72,6 +74,29 @@ class TestSettingsStartUp : public QObject {
     };
     QCOMPARE(m_fixture.dialogs.ErrorReports(),
              (std::vector<std::string>{report(110), report(126), failure + "\r\n" + kNotSaved}));
+  }
+
+  // A named pipe in the settings file's place is reported as a folder there
+  // would be, and the window opens: nothing waits for a writer.
+  void aPipeInTheFilesPlaceStillOpensTheWindow() {
+    QTemporaryDir home;
+    const QString file = home.filePath(QStringLiteral("Quenlark.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+
+    app::Form1 form(m_fixture.Options({.settingsFile = testsupport::PathBytes(file)}));
+
+    QCOMPARE(form.Text1()->Text(), std::string());
+    const std::string cause = "Not a regular file: the settings file " + file.toStdString();
+    const auto report = [&](const char* what, int line) {
+      return platform::ErrorReport::Text(cause + what, kFormLoad, line,
+                                         testsupport::kSupportAddress);
+    };
+    QCOMPARE(
+        m_fixture.dialogs.ErrorReports(),
+        (std::vector<std::string>{report(" cannot be read", 110), report(" cannot be written", 110),
+                                  report(" cannot be read", 126), report(" cannot be written", 126),
+                                  report(" cannot be read", 132)}));
+    QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
   }
 };
 

@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -15,14 +18,14 @@ using testsupport::WriteFile;
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 // Which Samples folder a copy of the program uses, and the user's own copy
-// that an installed one makes. Whether the program folder may be written to
-// is handed in: permissions deny nothing to root, who runs the tests in CI.
+// that an installed one makes. Whether the copy is the user's own is handed
+// in, and tested on its own.
 class TestUserSamples : public QObject {
   Q_OBJECT
 
  private slots:
   void samplesFolder_data() {
-    QTest::addColumn<bool>("programFolderWritable");
+    QTest::addColumn<bool>("usersOwnCopy");
     QTest::addColumn<QStringList>("shipped");    // empty: no Samples folder
     QTest::addColumn<QStringList>("ownBefore");  // empty: no copy yet
     QTest::addColumn<bool>("dataHomeRefused");   // a file stands where a folder goes
@@ -43,7 +46,7 @@ class TestUserSamples : public QObject {
   }
 
   void samplesFolder() {
-    QFETCH(bool, programFolderWritable);
+    QFETCH(bool, usersOwnCopy);
     QFETCH(QStringList, shipped);
     QFETCH(QStringList, ownBefore);
     QFETCH(bool, dataHomeRefused);
@@ -63,7 +66,7 @@ class TestUserSamples : public QObject {
     if (dataHomeRefused) QVERIFY(WriteFile(dataHome + QStringLiteral("/tessaline-works")));
 
     const std::string folder =
-        app::SamplesFolderFor(PathBytes(program), programFolderWritable, PathBytes(dataHome));
+        app::SamplesFolderFor(PathBytes(program), usersOwnCopy, PathBytes(dataHome));
 
     QCOMPARE(folder, PathBytes(usesOwn ? own : program + QStringLiteral("/Samples")));
     QCOMPARE(QDir(own).exists(), !ownAfter.isEmpty());
@@ -80,6 +83,48 @@ class TestUserSamples : public QObject {
                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                QDir(own).exists() ? QStringList{QStringLiteral("Samples")} : QStringList());
     }
+  }
+
+  // A copy is the user's own when the user owns its folder, may write to
+  // it, and no installed package lists the folder as its own. Root may write
+  // anywhere; a package's copy or another user's is still not root's own.
+  void usersOwnCopy_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("own");
+    QTest::newRow("build-tree/own") << QStringLiteral("own") << true;
+    QTest::newRow("package/its-folder") << QStringLiteral("package") << false;
+    QTest::newRow("package/lists-another-folder") << QStringLiteral("package-elsewhere") << true;
+    QTest::newRow("other-user/folder") << QStringLiteral("other-user") << false;
+    QTest::newRow("read-only/folder") << QStringLiteral("read-only") << false;
+  }
+  void usersOwnCopy() {
+    QFETCH(QString, folder);
+    QFETCH(bool, own);
+    const bool root = ::geteuid() == 0;
+    if (folder == QStringLiteral("read-only") && root) QSKIP("permissions deny nothing to root");
+    if (folder == QStringLiteral("other-user") && !root) {
+      QSKIP("only root can give a folder to another user");
+    }
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString program = temp.filePath(QStringLiteral("lib/tessaline-works"));
+    const QString lists = temp.filePath(QStringLiteral("dpkg-info"));
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(QDir().mkpath(lists));
+    if (folder.startsWith(QStringLiteral("package"))) {
+      const QString listed = folder == QStringLiteral("package")
+                                 ? program
+                                 : temp.filePath(QStringLiteral("lib/elsewhere"));
+      QVERIFY(WriteFile(lists + QStringLiteral("/tessaline-works.list"),
+                        "/.\n/usr\n" + QFile::encodeName(listed) + "\n/usr/bin\n"));
+    } else if (folder == QStringLiteral("other-user")) {
+      QCOMPARE(::chown(QFile::encodeName(program).constData(), 65534, 65534), 0);
+    } else if (folder == QStringLiteral("read-only")) {
+      QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    QCOMPARE(app::IsUsersOwnCopy(PathBytes(program), PathBytes(lists)), own);
+    QFile::setPermissions(program,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 
   void dataHome_data() {

@@ -1,7 +1,10 @@
 #include <QTest>
+#include <algorithm>
+#include <atomic>
 
 #include "batch/batch_run.h"
 #include "fakes/fake_services.h"
+#include "journal/journal_format.h"
 #include "rename/rename_plan.h"
 
 using namespace tessaline;
@@ -32,6 +35,9 @@ class RecordingObserver : public batch::BatchObserver {
   void Progress(std::size_t done, std::size_t all) override {
     progress.push_back(done);
     total = all;
+  }
+  void SkippedFolder(const std::string& folder, const std::string& reason) override {
+    skipped.push_back(folder + ": folder, " + reason);
   }
 };
 
@@ -235,15 +241,13 @@ class TestBatchRun : public QObject {
   }
 
   // The run's journal is closed however the run leaves: here an exception
-  // out of the front end's progress line after the first rename. A later
-  // rename outside a run is then not recorded in it.
+  // out of the front end's progress line after the first rename. The
+  // journal ends with that rename; the one recorded ahead of it and never
+  // made finds its file under its old name.
   void aRunLeftByAnExceptionStillEndsItsJournal() {
     fakes::FakeServices fake;
     fake.files.AddFile("/w/a.txt");
     fake.files.AddFile("/w/b.txt");
-    fake.files.AddFile("/w/c.txt");
-    journal::JournalingFileSystem journaling(fake.files, fake.journals, [](const std::string&) {});
-    platform::Services services = fakes::With(fake.services, fake.files, journaling, fake.list);
     batch::BatchRequest request;
     request.newExtension = "csv";
     request.paths = {"/w/a.txt", "/w/b.txt"};
@@ -251,15 +255,43 @@ class TestBatchRun : public QObject {
     struct ThrowingObserver : RecordingObserver {
       void Progress(std::size_t, std::size_t) override { throw Interrupted{}; }
     } observer;
-    QVERIFY_THROWS_EXCEPTION(Interrupted,
-                             batch::RunBatch(services, request, observer, &journaling));
+    QVERIFY_THROWS_EXCEPTION(
+        Interrupted, batch::RunBatch(fake.services, request, observer, {&fake.journals, {}}));
 
     QCOMPARE(fake.journals.files.size(), std::size_t{1});
-    const std::string written = fake.journals.files.begin()->second;
-    journaling.Rename("/w/c.txt", "/w/c.csv", {});
-    QCOMPARE(fake.journals.files.begin()->second, written);
+    const journal::Journal written = journal::ReadJournal(fake.journals.files.begin()->second);
+    QVERIFY(written.finished);
+    QCOMPARE(written.run.origin, journal::RunOrigin::CommandLine);
+    QCOMPARE(written.entries.size(), std::size_t{2});
     QVERIFY(fake.files.Exists("/w/a.csv"));
     QVERIFY(fake.files.Exists("/w/b.txt"));
+  }
+
+  // A dry run keeps no journal; a real one records what the walk's own
+  // listings showed of each file, with no look at any.
+  void aRealRunIsRecordedFromItsOwnListings() {
+    fakes::FakeServices fake;
+    for (int i = 0; i < 40; ++i) fake.files.AddFile("/w/f" + std::to_string(i) + ".txt");
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    request.dryRun = true;
+    RecordingObserver observer;
+    batch::RunBatch(fake.services, request, observer, {&fake.journals, {}});
+    QVERIFY(fake.journals.files.empty());
+
+    request.dryRun = false;
+    fake.files.calls.clear();
+    batch::RunBatch(fake.services, request, observer, {&fake.journals, {}});
+    for (const auto& call : fake.files.calls) QVERIFY(call.first != FakeFileSystem::Op::Look);
+    const journal::Journal written = journal::ReadJournal(fake.journals.files.begin()->second);
+    QCOMPARE(written.entries.size(), std::size_t{40});
+    for (const journal::JournalEntry& entry : written.entries) {
+      QCOMPARE(entry.file.inode, fake.files.InodeOf(entry.newPath));
+    }
+    // The records went ahead of the renames in one write, and the end in
+    // another.
+    QCOMPARE(fake.journals.writes, std::size_t{2});
   }
 
   // A folder that cannot be read, named or met in a walked tree, is one
@@ -346,6 +378,84 @@ class TestBatchRun : public QObject {
     QCOMPARE(fake.files.Children("/home/ana/project/sub"), (Lines{"c.TXT", "d.csv", "c.csv"}));
     QCOMPARE(observer.progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
     QCOMPARE(observer.total, std::size_t{6});
+  }
+
+  // Asked to stop (Ctrl+C), the run stops before its next file, says after
+  // how many of how many, and ends its journal as at any end: the journal
+  // holds what was renamed and nothing is left open.
+  void aStopTakesEffectAtTheNextFile() {
+    fakes::FakeServices fake;
+    for (const char* path : {"/w/a.txt", "/w/b.txt", "/w/c.txt", "/w/d.txt"}) {
+      fake.files.AddFile(path);
+    }
+    std::atomic<bool> stop{false};
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = {"/w"};
+    request.stop = &stop;
+    struct StoppingObserver : RecordingObserver {
+      std::atomic<bool>* stop = nullptr;
+      void Progress(std::size_t done, std::size_t all) override {
+        RecordingObserver::Progress(done, all);
+        if (done == 2) stop->store(true);
+      }
+    } observer;
+    observer.stop = &stop;
+    const batch::BatchSummary summary =
+        batch::RunBatch(fake.services, request, observer, {&fake.journals, {}});
+
+    QVERIFY(summary.stopped);
+    QCOMPARE(summary.done, std::size_t{2});
+    QCOMPARE(summary.total, std::size_t{4});
+    QCOMPARE(summary.renamed, std::size_t{2});
+    QCOMPARE(fake.files.Children("/w"), (Lines{"c.txt", "d.txt", "a.csv", "b.csv"}));
+    QCOMPARE(fake.journals.files.size(), std::size_t{1});
+    // The journal ended with the run: the two renames recorded ahead and
+    // never made find their files under their old names.
+    const journal::Journal written = journal::ReadJournal(fake.journals.files.begin()->second);
+    QVERIFY(written.finished);
+    QCOMPARE(written.entries.size(), std::size_t{4});
+  }
+
+  // The walk passes over a hidden system folder below a named folder, as
+  // the window's walk does, and tells of it; --hidden walks it; a named one
+  // is always walked.
+  void hiddenFoldersArePassedOverUnlessAsked_data() {
+    QTest::addColumn<Lines>("paths");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<Lines>("skipped");
+    QTest::newRow("below/passed-over")
+        << Lines{"/p"} << false << Lines{"/p/a.txt"}
+        << Lines{"/p/.git/: folder, hidden folder", "/p/why?/: folder, name holds ?"};
+    QTest::newRow("below/--hidden")
+        << Lines{"/p"} << true << Lines{"/p/a.txt", "/p/.git/HEAD", "/p/.git/refs/main"}
+        << Lines{"/p/why?/: folder, name holds ?"};
+    QTest::newRow("named/walked") << Lines{"/p/.git"} << false
+                                  << Lines{"/p/.git/HEAD", "/p/.git/refs/main"} << Lines{};
+  }
+  void hiddenFoldersArePassedOverUnlessAsked() {
+    QFETCH(Lines, paths);
+    QFETCH(bool, hidden);
+    QFETCH(Lines, rows);
+    QFETCH(Lines, skipped);
+    fakes::FakeServices fake;
+    for (const char* path : {"/p/a.txt", "/p/.git/HEAD", "/p/.git/refs/main", "/p/why?/b.txt"}) {
+      fake.files.AddFile(path);
+    }
+    fake.files.SetAttributes(
+        "/p/.git", platform::kAttrDirectory + platform::kAttrHidden + platform::kAttrSystem);
+    batch::BatchRequest request;
+    request.newExtension = "csv";
+    request.paths = paths;
+    request.hiddenFolders = hidden;
+    RecordingObserver observer;
+    batch::BatchSummary summary;
+    QCOMPARE(Listed(batch::ListNamedFiles(fake.services, request, observer, summary)), rows);
+    std::sort(observer.skipped.begin(), observer.skipped.end());
+    QCOMPARE(observer.skipped, skipped);
+    QCOMPARE(summary.skipped, std::size_t{0});
+    QCOMPARE(summary.failed, std::size_t{0});
   }
 
   void aDryRunTellsWhatWouldChangeAndTouchesNothing() {

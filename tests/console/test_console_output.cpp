@@ -169,7 +169,8 @@ class TestConsoleOutput : public QObject {
   }
 
   // The closing line counts the files a folder's walk left out; --verbose
-  // names each of them, quoted as the run's other lines are.
+  // names each of them, quoted as the run's other lines are, and lists each
+  // rename a run makes as a dry run lists what it would make.
   void theSummaryCountsSkippedFiles_data() {
     QTest::addColumn<bool>("dryRun");
     QTest::addColumn<bool>("verbose");
@@ -182,7 +183,8 @@ class TestConsoleOutput : public QObject {
     QTest::newRow("run/quiet") << false << false
                                << Lines{"renamed 1, unchanged 1, skipped 3, failed 1"} << failed;
     QTest::newRow("run/verbose") << false << true
-                                 << Lines{"renamed 1, unchanged 1, skipped 3, failed 1"}
+                                 << Lines{"/w/a.txt -> /w/a.csv",
+                                          "renamed 1, unchanged 1, skipped 3, failed 1"}
                                  << Lines{skippedLines[0], skippedLines[1], skippedLines[2],
                                           failed[0]};
     QTest::newRow("dry run/quiet")

@@ -60,6 +60,13 @@ std::optional<std::string> FakeFileSystem::Resolve(const std::string& path, bool
     if (end == std::string::npos) end = normalized.size();
     const std::string name = normalized.substr(start, end - start);
     const bool last = end == normalized.size();
+    // As the kernel takes them: "." stays, ".." leaves the folder reached,
+    // links already followed.
+    if (name == "." || name == "..") {
+      if (name == "..") current = Parent(current);
+      start = end + 1;
+      continue;
+    }
     std::optional<std::string> child = FindChild(current, name);
     if (!child) return std::nullopt;
     current = *child;
@@ -86,6 +93,8 @@ FakeFileSystem::Node& FakeFileSystem::Insert(const std::string& normalized, Node
   auto existing = m_nodes.find(normalized);
   if (existing == m_nodes.end()) m_nodes.at(parent).children.push_back(BaseName(normalized));
   node.inode = m_nextInode++;
+  node.born = clock;
+  clock += 1'000'000;
   Node& stored = m_nodes[normalized];
   stored = std::move(node);
   return stored;
@@ -145,6 +154,17 @@ void FakeFileSystem::Remove(const std::string& path) {
   std::erase_if(m_nodes, [&](const auto& entry) {
     return entry.first == normalized || entry.first.starts_with(prefix);
   });
+}
+
+void FakeFileSystem::ReuseInode(const std::string& path, std::uint64_t inode) {
+  Node& node = m_nodes.at(Normalize(path));
+  node.inode = inode;
+  ++node.generation;
+}
+
+std::uint64_t FakeFileSystem::InodeOf(const std::string& path) const {
+  const Node* node = Find(path, false);
+  return node ? node->inode : 0;
 }
 
 bool FakeFileSystem::Exists(const std::string& path) const { return Find(path) != nullptr; }
@@ -223,6 +243,30 @@ platform::FileIdentity FakeFileSystem::Identify(const std::string& path) {
   const Node* node = Find(path, false);
   if (!node) throw NotFound();
   return {1, node->inode};
+}
+
+platform::FileLook FakeFileSystem::Look(const std::string& path) {
+  Check(Op::Look, path);
+  const Node* node = Find(path, false);
+  if (!node) throw NotFound();
+  platform::FileLook look;
+  look.device = 1;
+  look.inode = node->inode;
+  look.kind = node->folder ? (node->linkTarget.empty() ? platform::FileKind::Folder
+                                                       : platform::FileKind::Link)
+                           : platform::FileKind::File;
+  look.born = birthsUnknown ? 0 : node->born;
+  return look;
+}
+
+platform::DeviceFacts FakeFileSystem::FactsOfDevice(const std::string&) { return deviceFacts; }
+
+std::string FakeFileSystem::Handle(const std::string& path) {
+  Check(Op::Handle, path);
+  const Node* node = Find(path, false);
+  if (!node) throw NotFound();
+  if (!deviceFacts.handles) return {};
+  return std::to_string(node->inode) + ":" + std::to_string(node->generation);
 }
 
 std::unique_ptr<platform::FolderProbe> FakeFileSystem::ProbeFolders() {
@@ -305,6 +349,23 @@ void FakeFileSystem::ListEntryNames(const std::string& folder,
   if (!resolved || !m_nodes.at(*resolved).folder) throw NotFound();
   const std::vector<std::string> children = m_nodes.at(*resolved).children;
   for (const std::string& name : children) visit(name);
+}
+
+void FakeFileSystem::ListEntries(
+    const std::string& folder,
+    const std::function<void(const std::string&, platform::EntryFacts)>& visit) {
+  Check(Op::ListEntryNames, folder);
+  std::optional<std::string> resolved = Resolve(folder);
+  if (!resolved || !m_nodes.at(*resolved).folder) throw NotFound();
+  const std::vector<std::string> children = m_nodes.at(*resolved).children;
+  for (const std::string& name : children) {
+    const Node& node = m_nodes.at(platform::JoinedPath(*resolved, name));
+    const platform::FileKind kind =
+        node.folder
+            ? (node.linkTarget.empty() ? platform::FileKind::Folder : platform::FileKind::Link)
+            : platform::FileKind::File;
+    visit(name, {node.inode, kind});
+  }
 }
 
 std::string FakeFileSystem::RealLocation(const std::string& path) {

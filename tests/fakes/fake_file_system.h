@@ -34,6 +34,8 @@ class FakeFileSystem : public platform::FileSystem,
     RealLocation,
     Identify,
     ReadStart,
+    Look,
+    Handle,
   };
 
   // When true, names are looked up without regard to letter case, as on a
@@ -55,6 +57,18 @@ class FakeFileSystem : public platform::FileSystem,
   void SetAttributes(const std::string& path, int attributes);
   void Remove(const std::string& path);
 
+  // The file at `path` takes the inode number `inode` (the real disk gives a
+  // new file the inode of one removed before it); its generation moves on.
+  void ReuseInode(const std::string& path, std::uint64_t inode);
+  std::uint64_t InodeOf(const std::string& path) const;
+  // Every node made from now on is born at this moment, and the clock then
+  // moves on by a millisecond; BirthBoundsNow() reads it.
+  std::int64_t clock = 1'700'000'000'000'000'000;
+  // What the tree's one device keeps of its files.
+  platform::DeviceFacts deviceFacts{platform::BirthClock::Stamped, false};
+  // Looks at these paths give no birth time, as on a file system without them.
+  bool birthsUnknown = false;
+
   bool Exists(const std::string& path) const;
   bool IsFile(const std::string& path) const;
   // Names of a folder's entries in listing order.
@@ -75,6 +89,10 @@ class FakeFileSystem : public platform::FileSystem,
   void Rename(const std::string& from, const std::string& to,
               const platform::TemporaryNameNotice& notice) override;
   platform::FileIdentity Identify(const std::string& path) override;
+  platform::FileLook Look(const std::string& path) override;
+  platform::DeviceFacts FactsOfDevice(const std::string& folder) override;
+  std::string Handle(const std::string& path) override;
+  platform::BirthBounds BirthBoundsNow() override { return {clock, clock}; }
 
   int Attributes(const std::string& path) override;
   bool IsExistingFile(const std::string& path) override;
@@ -93,6 +111,9 @@ class FakeFileSystem : public platform::FileSystem,
       const std::function<void(const std::string&)>& leftOut = {}) override;
   void ListEntryNames(const std::string& folder,
                       const std::function<void(const std::string&)>& visit) override;
+  void ListEntries(
+      const std::string& folder,
+      const std::function<void(const std::string&, platform::EntryFacts)>& visit) override;
   void HoldFolders(bool hold) override { holds += hold ? 1 : -1; }
   // A folder is another kind of entry; a file has the content it was given.
   platform::FileStart ReadStart(const std::string& path, char* buffer, std::size_t size) override;
@@ -106,6 +127,8 @@ class FakeFileSystem : public platform::FileSystem,
     bool openable = true;
     bool isRoot = false;
     std::uint64_t inode = 0;
+    std::uint64_t generation = 0;
+    std::int64_t born = 0;
     std::string linkTarget;             // folder links only
     std::vector<std::string> children;  // names, in listing order
     std::string content;                // files only
@@ -135,7 +158,7 @@ class FakeFileSystem : public platform::FileSystem,
   const Injected* Injection(Op op, const std::string& path) const;
 
   std::map<std::string, Node> m_nodes{
-      {"/", Node{true, platform::kAttrDirectory, false, true, 1, {}, {}, {}, {}}}};
+      {"/", Node{true, platform::kAttrDirectory, false, true, 1, 0, 0, {}, {}, {}, {}}}};
   std::map<std::tuple<Op, std::string>, Injected> m_failures;
   std::uint64_t m_nextInode = 2;
 };

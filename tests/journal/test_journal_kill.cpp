@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <random>
 #include <sstream>
 
 #include "console/undo_command.h"
@@ -91,6 +92,55 @@ class TestJournalKill : public QObject {
     for (std::size_t i = 1; i <= kFiles; ++i) {
       const std::string path = files + "/f-" + std::to_string(i) + ".txt";
       if (::access(path.c_str(), F_OK) != 0) QFAIL(("not back: " + path).c_str());
+    }
+  }
+
+  // The batch killed at random points of its work: before a rename in the
+  // middle of a group of records, or half way through the write of a group.
+  // Undo then puts every renamed file back and moves nothing else.
+  void aBatchKilledAnywhereGoesBackInFull() {
+    constexpr std::size_t kCount = 1000;
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 12; ++round) {
+      const bool torn = round % 3 == 2;
+      const std::size_t at = torn ? 1 + random() % 5 : 1 + random() % kCount;
+      QTemporaryDir folder;
+      const std::string files = testsupport::PathBytes(folder.filePath(QStringLiteral("files")));
+      const std::string journals =
+          testsupport::PathBytes(folder.filePath(QStringLiteral("journal")));
+      QVERIFY(QDir().mkpath(QString::fromStdString(files)));
+      for (std::size_t i = 1; i <= kCount; ++i) {
+        QVERIFY(testsupport::WriteFile(
+            QString::fromStdString(files + "/f-" + std::to_string(i) + ".txt")));
+      }
+      QVERIFY(testsupport::WriteFile(QString::fromStdString(files + "/keep.csv"), "mine"));
+
+      QProcess driver;
+      driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      QStringList arguments{QStringLiteral("batch"), QString::fromStdString(journals),
+                            QString::fromStdString(files), QString::number(at)};
+      if (torn) arguments << QStringLiteral("torn");
+      driver.start(QStringLiteral(JOURNAL_KILL_DRIVER), arguments);
+      QVERIFY(driver.waitForFinished(60000));
+      QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
+      const QDir dir(QString::fromStdString(files));
+      const qsizetype renamed = dir.entryList({QStringLiteral("f-*.csv")}, QDir::Files).size();
+      qInfo("round %d: killed %s %zu, %lld renamed", round, torn ? "in write" : "before rename", at,
+            static_cast<long long>(renamed));
+
+      platform::posix::PosixFileSystem plain;
+      platform::posix::PosixJournalStore store(journals);
+      std::ostringstream out;
+      std::ostringstream errors;
+      const int status = console::UndoLastRunOnConsole(store, plain, out, errors);
+      if (renamed > 0) {
+        QCOMPARE(QString::fromStdString(errors.str()), QString());
+        QCOMPARE(status, 0);
+      }
+      QCOMPARE(dir.entryList({QStringLiteral("f-*.txt")}, QDir::Files).size(),
+               static_cast<qsizetype>(kCount));
+      QCOMPARE(dir.entryList(QDir::Files).size(), static_cast<qsizetype>(kCount + 1));
+      QCOMPARE(testsupport::ReadAll(dir.filePath(QStringLiteral("keep.csv"))), QByteArray("mine"));
     }
   }
 

@@ -16,10 +16,10 @@
 #include "fakes/fake_journal_store.h"
 #include "fakes/fake_services.h"
 #include "journal/journal_format.h"
-#include "journal/journaling_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 #include "rename/rename_run.h"
+#include "rename/rename_session.h"
 #include "rename/undo.h"
 #include "rename/undo_last_run.h"
 #include "support/journal_records.h"
@@ -32,33 +32,45 @@ using testsupport::WriteFile;
 
 namespace {
 
-// A rename run over any file system and journal store, its dialogs and
-// controls faked.
+// The window's rename run over any file system and journal store, its
+// dialogs and controls faked.
 struct Runner {
   fakes::FakeServices fake;
   std::vector<std::string> told;
-  journal::JournalingFileSystem files;
   platform::FileSystem& looks;
-  platform::Services services = fakes::With(fake.services, looks, files, fake.list);
-  rename::RenameRun run{services};
+  platform::Services services;
+  rename::RenameRun run;
 
   template <class Disk>
-  Runner(Disk& plain, platform::JournalStore& store)
-      : files(plain, store, [this](const std::string& message) { told.push_back(message); }),
-        looks(plain) {}
+  Runner(Disk& disk, platform::JournalStore& store)
+      : looks(disk),
+        services{fake.settings,
+                 disk,
+                 disk,
+                 store,
+                 fake.dialogs,
+                 fake.shell,
+                 fake.eventLoop,
+                 fake.errorReport,
+                 fake.list,
+                 fake.progressBar,
+                 fake.newExtension,
+                 fake.pointer,
+                 "/opt/tessaline",
+                 "Tessaline"},
+        run(services, true, [this](const std::string& message) { told.push_back(message); }) {}
 
   void Run(const std::vector<std::string>& rows, const std::string& extension) {
     fake.list.rows = rows;
     fake.newExtension.text = extension;
-    files.BeginRun();
     run.Start();
-    files.EndRun();
   }
 };
 
 struct Console {
   int status = -1;
-  std::string out;
+  std::string first;  // the line that names the run
+  std::string out;    // the lines after it
   std::string errors;
 };
 
@@ -68,26 +80,53 @@ Console Undo(platform::JournalStore& store, platform::Renamer& files) {
   Console console;
   console.status = console::UndoLastRunOnConsole(store, files, out, errors);
   console.out = out.str();
+  if (console.out.starts_with("Undoing ")) {
+    const std::size_t end = console.out.find('\n') + 1;
+    console.first = console.out.substr(0, end);
+    console.out.erase(0, end);
+  }
   console.errors = errors.str();
   return console;
 }
 
 std::string Bytes(std::initializer_list<std::string> records) {
-  std::string bytes(journal::kJournalHeader);
+  std::string bytes = testsupport::JournalStart();
   for (const std::string& record : records) bytes += record;
   return bytes;
 }
 
-std::string Rename(platform::FileIdentity file, const std::string& from, const std::string& to) {
+// What the fake disk's look at `path` records of a file.
+journal::RecordedFile RecordOf(fakes::FakeFileSystem& files, const std::string& path) {
+  const platform::FileLook look = files.Look(path);
+  return {look.device, look.inode, look.kind, files.Handle(path)};
+}
+
+std::string Rename(const journal::RecordedFile& file, const std::string& from,
+                   const std::string& to) {
   return testsupport::RenameRecord(file, from, to);
 }
 std::string Mark(RecordKind kind) { return testsupport::MarkRecord(kind); }
-std::string Temporary(const std::string& path) { return testsupport::TemporaryRecord(path); }
 
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
+
+// A fake disk on which another program slips a file of its own in at the
+// name undo is about to move, just before the move.
+class SlippingFiles : public fakes::FakeFileSystem {
+ public:
+  std::string slipAt;  // the path to replace, once
+  void Rename(const std::string& from, const std::string& to,
+              const platform::TemporaryNameNotice& notice) override {
+    if (!slipAt.empty() && from == slipAt) {
+      slipAt.clear();
+      Remove(from);
+      AddFile(from);
+    }
+    FakeFileSystem::Rename(from, to, notice);
+  }
+};
 
 }  // namespace
 
@@ -138,6 +177,8 @@ class TestUndo : public QObject {
 
     const Console console = Undo(store, plain);
     QCOMPARE(console.errors, std::string());
+    QCOMPARE(console.first,
+             "Undoing " + rename::TheRun(written, rename::HomeFolder()) + ": 5 files go back.\n");
     QCOMPARE(console.out, std::string("5 of 5 files went back to their old names.\n"));
     QCOMPARE(console.status, 0);
     for (const QByteArray& name : names) QCOMPARE(ReadAll(File(name)), "contents of " + name);
@@ -149,6 +190,8 @@ class TestUndo : public QObject {
     QCOMPARE(again.errors, std::string("There is no run to undo.\n"));
   }
 
+  // A file whose old name is taken stays, and the report names the name
+  // that is taken; the run stays the one to undo until its files are back.
   void oldNameTakenByANewFileIsLeftAloneAndReported() {
     QVERIFY(WriteFile(File("a.txt"), "a"));
     QVERIFY(WriteFile(File("b.txt"), "b"));
@@ -160,25 +203,51 @@ class TestUndo : public QObject {
 
     const Console console = Undo(store, plain);
     QCOMPARE(console.status, 1);
-    QCOMPARE(console.errors, PathOf("a.csv") + ": File exists\n");
+    QCOMPARE(console.errors,
+             PathOf("a.txt") + ": taken by another file; " + PathOf("a.csv") + " stays as it is\n");
     QCOMPARE(console.out, std::string("1 of 2 files went back to their old names; 1 could not.\n"));
     QCOMPARE(ReadAll(File("a.txt")), QByteArray("a newer file"));
     QCOMPARE(ReadAll(File("a.csv")), QByteArray("a"));
     QCOMPARE(ReadAll(File("b.txt")), QByteArray("b"));
 
     // The way back stays: once the name is free, the next undo takes the
-    // same run, passes over the file already back and puts back the other.
+    // same run and puts back the file left; the other is not tried again.
     QVERIFY(QFile::rename(File("a.txt"), File("mine.txt")));
     const Console again = Undo(store, plain);
     QCOMPARE(again.errors, std::string());
+    QCOMPARE(again.out, std::string("1 of 1 files went back to their old names.\n"));
     QCOMPARE(again.status, 0);
     QCOMPARE(ReadAll(File("a.txt")), QByteArray("a"));
     QCOMPARE(ReadAll(File("b.txt")), QByteArray("b"));
   }
 
-  // Another program cuts the journal short while the run writes it: the
-  // run goes on and renames every file, and the undo that follows reports
-  // the journal damaged rather than trusting what is left.
+  // A file the user deleted after the run can never go back: it is said
+  // once, the rest go back, and the run is done with, so that the next undo
+  // reaches the run before it.
+  void aDeletedFileIsGoneOnceAndBlocksNothing() {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "old.txt"}) QVERIFY(WriteFile(File(name)));
+    platform::posix::PosixFileSystem plain;
+    platform::posix::PosixJournalStore store(StateFolder());
+    Runner runner(plain, store);
+    runner.Run({PathOf("old.txt")}, "log");
+    runner.Run({PathOf("a.txt"), PathOf("b.txt"), PathOf("c.txt")}, "csv");
+    QVERIFY(QFile::remove(File("b.csv")));
+
+    const Console console = Undo(store, plain);
+    QCOMPARE(console.status, 1);
+    QCOMPARE(console.errors, PathOf("b.csv") + ": " + std::string(rename::kGone) + "\n");
+    QCOMPARE(console.out, std::string("2 of 3 files went back to their old names; 1 gone.\n"));
+    QVERIFY(QFile::exists(File("a.txt")) && QFile::exists(File("c.txt")));
+
+    const Console next = Undo(store, plain);
+    QCOMPARE(next.errors, std::string());
+    QCOMPARE(next.status, 0);
+    QVERIFY(QFile::exists(File("old.txt")));
+  }
+
+  // Another program cuts the journal to nothing while the run writes it:
+  // the run goes on and renames every file, and the undo that follows
+  // reports the journal damaged rather than trusting what is left.
   void aJournalCutShortUnderTheRunDoesNotStopIt() {
     std::vector<std::string> rows;
     for (int i = 0; i < 6; ++i) {
@@ -202,7 +271,8 @@ class TestUndo : public QObject {
   }
 
   // Files at the run's names that are not the run's files: a new file, a
-  // folder. Undo leaves them where they are.
+  // folder. Undo leaves them where they are; the run's own files are under
+  // neither name, so that is said once and the run is done with.
   void onlyTheRunsOwnFilesGoBack() {
     QVERIFY(WriteFile(File("a.txt"), "a"));
     QVERIFY(WriteFile(File("b.txt"), "b"));
@@ -217,31 +287,156 @@ class TestUndo : public QObject {
 
     const Console console = Undo(store, plain);
     QCOMPARE(console.status, 1);
+    const std::string neither =
+        ": not the file this run renamed; the run's file is under neither name, so it cannot go "
+        "back\n";
     QCOMPARE(QString::fromStdString(console.errors),
-             QString::fromStdString(PathOf("b.csv") + ": not the file this run renamed\n" +
-                                    PathOf("a.csv") + ": not the file this run renamed\n"));
+             QString::fromStdString(PathOf("b.csv") + neither + PathOf("a.csv") + neither));
     QCOMPARE(ReadAll(File("a.csv")), QByteArray("someone else's"));
     QVERIFY(QFileInfo(File("b.csv")).isDir());
     QVERIFY(!QFile::exists(File("a.txt")) && !QFile::exists(File("b.txt")));
+    QCOMPARE(Undo(store, plain).errors, std::string("There is no run to undo.\n"));
   }
 
-  // A row whose file was moved away before the run, the user's own file at
-  // its new name all along, the run killed while it reported the failure:
-  // undo leaves the user's file alone.
-  void aFailedRenameOfAKilledRunTouchesNothing() {
-    fakes::FakeFileSystem files;
-    files.AddFolder("/d");
-    files.AddFile("/d/a.log");
+  // A file made at a run's new name after the run began is never the run's
+  // file, whatever inode it was given: by the run's birth bound where the
+  // file system keeps birth times, by the handle's generation where it does
+  // not; only where neither exists does the inode alone decide.
+  void aFileMadeAfterTheRunIsRefusedWhateverItsInode_data() {
+    QTest::addColumn<platform::DeviceFacts>("facts");
+    QTest::addColumn<bool>("birthsKnown");
+    QTest::addColumn<bool>("refused");
+    using platform::BirthClock;
+    QTest::newRow("births/stamped-bound-refuses")
+        << platform::DeviceFacts{BirthClock::Stamped, false} << true << true;
+    QTest::newRow("births/ticked-bound-refuses")
+        << platform::DeviceFacts{BirthClock::Ticked, false} << true << true;
+    QTest::newRow("births-in-coarse-steps/bound-refuses")
+        << platform::DeviceFacts{BirthClock::Stepped, false} << true << true;
+    QTest::newRow("no-births/handle-refuses")
+        << platform::DeviceFacts{BirthClock::None, true} << false << true;
+    QTest::newRow("neither/inode-alone-decides")
+        << platform::DeviceFacts{BirthClock::None, false} << false << false;
+  }
+  void aFileMadeAfterTheRunIsRefusedWhateverItsInode() {
+    QFETCH(platform::DeviceFacts, facts);
+    QFETCH(bool, birthsKnown);
+    QFETCH(bool, refused);
+    for (const bool folder : {false, true}) {
+      fakes::FakeServices fake;
+      fake.files.deviceFacts = facts;
+      fake.files.birthsUnknown = !birthsKnown;
+      for (const char* name : {"/d/a.txt", "/d/b.txt"}) fake.files.AddFile(name);
+      fake.files.clock += 3'000'000'000;  // the files were made a few seconds ago
+      Runner runner(fake.files, fake.journals);
+      runner.Run({"/d/a.txt", "/d/b.txt"}, "csv");
+      const std::uint64_t inode = fake.files.InodeOf("/d/a.csv");
+      fake.files.Remove("/d/a.csv");
+      if (folder) {
+        fake.files.AddFolder("/d/a.csv");
+      } else {
+        fake.files.AddFile("/d/a.csv");
+      }
+      fake.files.ReuseInode("/d/a.csv", inode);
+
+      const Console console = Undo(fake.journals, fake.files);
+      QVERIFY(fake.files.IsFile("/d/b.txt"));
+      if (refused || folder) {
+        QVERIFY(console.errors.find("/d/a.csv: not the file this run renamed") == 0);
+        QVERIFY(fake.files.Exists("/d/a.csv") && !fake.files.Exists("/d/a.txt"));
+      } else {
+        QVERIFY(fake.files.Exists("/d/a.txt"));
+      }
+    }
+  }
+
+  // The bound against real birth times: a file born a second before the run
+  // goes back; one born in the very tick the bound was read does not. On the
+  // disk's own file system and on tmpfs, where either keeps birth times.
+  void theBirthBoundOnRealFileSystems_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("disk/the-test-folder") << QString();
+    QTest::newRow("tmpfs/dev-shm") << QStringLiteral("/dev/shm");
+  }
+  void theBirthBoundOnRealFileSystems() {
+    QFETCH(QString, where);
+    QTemporaryDir place(where.isEmpty() ? m_folder.filePath(QStringLiteral("XXXXXX"))
+                                        : where + QStringLiteral("/tessaline-XXXXXX"));
+    if (!place.isValid()) QSKIP("no such file system here");
+    platform::posix::PosixFileSystem plain;
+    const std::string folder = testsupport::PathBytes(place.path());
+    if (plain.FactsOfDevice(folder).births == platform::BirthClock::None) {
+      QSKIP("this file system keeps no birth times");
+    }
+    for (const char* name : {"/early.txt", "/same.txt"}) QVERIFY(WriteFile(place.path() + name));
+    const std::int64_t born = plain.Look(folder + "/early.txt").born;
+    QVERIFY(born != 0);
+
+    for (const auto& [name, bound, back] : {std::tuple{"early", born + 1'000'000'000, true},
+                                            std::tuple{"same", std::int64_t{0}, false}}) {
+      const std::string from = folder + "/" + name + ".txt";
+      const std::string to = folder + "/" + name + ".csv";
+      const platform::FileLook look = plain.Look(from);
+      plain.Rename(from, to, {});
+      fakes::FakeJournalStore store;
+      // "same": the bound is the file's own birth, as when the file was
+      // made in the tick the run began.
+      store.files["run-0000000001"] = testsupport::JournalStart(bound ? bound : look.born) +
+                                      Rename({look.device, look.inode, look.kind, {}}, from, to) +
+                                      Mark(RecordKind::End);
+      const Console console = Undo(store, plain);
+      QCOMPARE(QFile::exists(QString::fromStdString(from)), back);
+      QCOMPARE(console.status, back ? 0 : 1);
+    }
+  }
+
+  // Between undo's look at the file and its move, another program puts a
+  // file of its own at the new name (an editor saving): the file moved is
+  // checked under the old name, goes back where it was found, and is
+  // reported; nothing else moves.
+  void aFileSlippedInBeforeTheMoveGoesBack() {
+    SlippingFiles files;
+    for (const char* name : {"/d/a.txt", "/d/b.txt"}) files.AddFile(name);
     fakes::FakeJournalStore store;
     Runner runner(files, store);
-    runner.fake.list.rows = {"/d/a.txt"};
-    runner.fake.newExtension.text = "log";
-    runner.files.BeginRun();
-    runner.run.Start();  // no EndRun: killed
+    runner.Run({"/d/a.txt", "/d/b.txt"}, "csv");
+    const std::uint64_t b = files.InodeOf("/d/b.csv");
+    files.slipAt = "/d/a.csv";
+
     const Console console = Undo(store, files);
-    QVERIFY(files.IsFile("/d/a.log"));
-    QVERIFY(!files.Exists("/d/a.txt"));
-    QCOMPARE(console.errors, std::string("There is no run to undo.\n"));
+    QCOMPARE(console.status, 1);
+    QCOMPARE(console.errors, std::string("/d/a.csv: not the file this run renamed\n"));
+    QVERIFY(files.IsFile("/d/a.csv") && !files.Exists("/d/a.txt"));
+    QCOMPARE(files.InodeOf("/d/b.txt"), b);
+  }
+
+  // An editor saves over a file between the run's listing of its folder and
+  // its rename: the run renames the new file but recorded the listed one,
+  // so undo refuses it, which is the safe way round, and moves nothing else.
+  void aFileReplacedAfterTheListingIsRefused() {
+    fakes::FakeServices fake;
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 20; ++i) {
+      rows.push_back("/d/f" + std::to_string(i) + ".txt");
+      fake.files.AddFile(rows.back());
+    }
+    Runner runner(fake.files, fake.journals);
+    runner.fake.eventLoop.onYield = [&](std::size_t row) {
+      if (row != 5) return;
+      fake.files.Remove("/d/f5.txt");
+      fake.files.AddFile("/d/f5.txt");
+    };
+    runner.Run(rows, "csv");
+    const std::uint64_t saved = fake.files.InodeOf("/d/f5.csv");
+
+    const Console console = Undo(fake.journals, fake.files);
+    QCOMPARE(console.status, 1);
+    QVERIFY(console.errors.find("/d/f5.csv: not the file this run renamed") == 0);
+    QCOMPARE(fake.files.InodeOf("/d/f5.csv"), saved);
+    QCOMPARE(fake.files.Children("/d").size(), std::size_t{20});
+    for (int i = 1; i <= 20; ++i) {
+      if (i != 5) QVERIFY(fake.files.IsFile("/d/f" + std::to_string(i) + ".txt"));
+    }
   }
 
   void eachUndoTakesTheRunBeforeTheLastUndone() {
@@ -265,7 +460,7 @@ class TestUndo : public QObject {
   void putsBackWhatTheDiskShows() {
     struct Case {
       const char* name;
-      std::vector<std::string> records;  // "ab", "cd", "temp", "F", "E", or raw bytes
+      std::vector<std::string> records;  // "ab", "cd", "temp", "F0", "F1", "E"
       std::vector<std::pair<std::string, char>> before;
       std::vector<std::pair<std::string, char>> after;
       int status;
@@ -279,7 +474,7 @@ class TestUndo : public QObject {
          0,
          true},
         {"finished/failed-rename-is-left-alone",
-         {"ab", "F", "cd", "E"},
+         {"ab", "cd", "F0", "E"},
          {{"a.txt", 'A'}, {"a.csv", 'x'}, {"c.csv", 'C'}},
          {{"a.csv", 'x'}, {"a.txt", 'A'}, {"c.txt", 'C'}},
          0,
@@ -295,35 +490,41 @@ class TestUndo : public QObject {
          {{"a.csv", 'A'}},
          {{"a.txt", 'A'}},
          1,
-         false},
+         true},
         {"finished/another-file-at-the-new-name",
          {"ab", "cd", "E"},
          {{"a.csv", 'x'}, {"c.csv", 'C'}},
          {{"a.csv", 'x'}, {"c.txt", 'C'}},
          1,
+         true},
+        {"finished/old-name-taken",
+         {"ab", "cd", "E"},
+         {{"a.csv", 'A'}, {"a.txt", 'x'}, {"c.csv", 'C'}},
+         {{"a.csv", 'A'}, {"a.txt", 'x'}, {"c.txt", 'C'}},
+         1,
          false},
-        {"killed/last-rename-made",
+        {"killed/group-made",
          {"ab", "cd"},
          {{"a.csv", 'A'}, {"c.csv", 'C'}},
          {{"a.txt", 'A'}, {"c.txt", 'C'}},
          0,
          true},
-        {"killed/last-rename-not-made",
+        {"killed/rest-of-group-not-made",
          {"ab", "cd"},
          {{"a.csv", 'A'}, {"c.txt", 'C'}},
          {{"a.txt", 'A'}, {"c.txt", 'C'}},
          0,
          true},
-        {"killed/last-rename-refused-by-a-file",
+        {"killed/group-recorded-nothing-made",
+         {"ab", "cd"},
+         {{"a.txt", 'A'}, {"c.txt", 'C'}},
+         {{"a.txt", 'A'}, {"c.txt", 'C'}},
+         0,
+         true},
+        {"killed/rename-refused-by-a-file",
          {"ab", "cd"},
          {{"a.csv", 'A'}, {"c.txt", 'C'}, {"c.csv", 'x'}},
          {{"a.txt", 'A'}, {"c.csv", 'x'}, {"c.txt", 'C'}},
-         0,
-         true},
-        {"killed/last-file-gone-its-new-name-the-users",
-         {"ab", "cd"},
-         {{"a.csv", 'A'}, {"c.csv", 'x'}},
-         {{"a.txt", 'A'}, {"c.csv", 'x'}},
          0,
          true},
         {"killed/between-case-steps",
@@ -342,10 +543,10 @@ class TestUndo : public QObject {
          {"ab", "cd", "temp"},
          {{"a.csv", 'A'}, {"c.txt.tessaline-case-1", 'x'}},
          {{"a.txt", 'A'}, {"c.txt.tessaline-case-1", 'x'}},
-         0,
+         1,
          true},
         {"finished/left-under-temporary-name",
-         {"ab", "cd", "temp", "F", "E"},
+         {"ab", "cd", "temp", "F1", "E"},
          {{"a.csv", 'A'}, {"c.txt.tessaline-case-1", 'C'}},
          {{"a.txt", 'A'}, {"c.txt", 'C'}},
          0,
@@ -354,20 +555,23 @@ class TestUndo : public QObject {
     for (const Case& c : cases) {
       fakes::FakeFileSystem files;
       files.AddFolder("/d");
-      std::map<char, platform::FileIdentity> ids;
+      std::map<char, journal::RecordedFile> ids;
       for (const auto& [name, who] : c.before) {
         files.AddFile("/d/" + name);
-        ids[who] = files.Identify("/d/" + name);
+        ids[who] = RecordOf(files, "/d/" + name);
       }
       for (const char who : {'A', 'C'}) {
-        if (!ids.count(who)) ids[who] = {1, 1000u + static_cast<unsigned>(who)};
+        if (!ids.count(who)) {
+          ids[who] = {1, 1000u + static_cast<unsigned>(who), platform::FileKind::File, {}};
+        }
       }
-      std::string bytes(journal::kJournalHeader);
+      std::string bytes = testsupport::JournalStart(files.clock);
       for (const std::string& record : c.records) {
         if (record == "ab") bytes += Rename(ids['A'], "/d/a.txt", "/d/a.csv");
-        if (record == "cd") bytes += Rename(ids['C'], "/d/c.txt", "/d/c.csv");
-        if (record == "temp") bytes += Temporary("/d/c.txt.tessaline-case-1");
-        if (record == "F") bytes += Mark(RecordKind::Failed);
+        if (record == "cd") bytes += testsupport::RenameRecord(ids['C'], "/d/c.txt", "/d/c.csv");
+        if (record == "temp") bytes += testsupport::TemporaryRecord(1, "/d/c.txt.tessaline-case-1");
+        if (record == "F0") bytes += testsupport::FailedRecord(0, "File exists");
+        if (record == "F1") bytes += testsupport::FailedRecord(1, "Permission denied");
         if (record == "E") bytes += Mark(RecordKind::End);
       }
       fakes::FakeJournalStore store;
@@ -377,7 +581,7 @@ class TestUndo : public QObject {
       QVERIFY2(console.status == c.status, c.name);
       std::vector<std::pair<std::string, char>> left;
       for (const std::string& name : files.Children("/d")) {
-        const platform::FileIdentity id = files.Identify("/d/" + name);
+        const journal::RecordedFile id = RecordOf(files, "/d/" + name);
         char who = '?';
         for (const auto& [tag, known] : ids) {
           if (known == id) who = tag;
@@ -394,28 +598,30 @@ class TestUndo : public QObject {
 
   // Journals that are damaged or hold what no run writes: the records
   // before the fault go back, nothing at or after it is obeyed, the damage
-  // is told, and the run is not marked undone.
+  // is told with the way past it, and the run is not marked undone: it
+  // stays in the way of older runs until the user removes it.
   void damagedOrForgedJournalsAreToldNotObeyed() {
     struct Case {
       const char* name;
       std::string forged;  // the second record, or bytes standing for it
       std::size_t readable;
     };
-    const platform::FileIdentity c{1, 999};
-    const std::string cd = Rename(c, "/d/c.txt", "/d/c.csv");
+    const journal::RecordedFile c{1, 999, platform::FileKind::File, {}};
+    const std::string cd = testsupport::RenameRecord(c, "/d/c.txt", "/d/c.csv", "/d/a.txt");
     std::string flipped = cd;
     flipped[cd.size() / 2] ^= 0x01;
+    const auto forged = [&](const std::string& from, const std::string& to) {
+      return testsupport::RenameRecord(c, from, to, "/d/a.txt");
+    };
     const std::vector<Case> cases{
-        {"forged/another-folder", Rename(c, "/d/c.txt", "/e/c.csv"), 1},
-        {"forged/dot-dot", Rename(c, "/d/c.txt", "/d/../c.csv"), 1},
-        {"forged/another-stem", Rename(c, "/d/c.txt", "/d/authorized_keys"), 1},
-        {"forged/relative", Rename(c, "d/c.txt", "d/c.csv"), 1},
-        {"forged/no-change", Rename(c, "/d/c.txt", "/d/c.txt"), 1},
+        {"forged/another-folder", forged("/d/c.txt", "/e/c.csv"), 1},
+        {"forged/dot-dot", forged("/d/c.txt", "/d/../c.csv"), 1},
+        {"forged/another-stem", forged("/d/c.txt", "/d/authorized_keys"), 1},
+        {"forged/relative", forged("d/c.txt", "d/c.csv"), 1},
+        {"forged/no-change", forged("/d/c.txt", "/d/c.txt"), 1},
         {"forged/temporary-of-another-name",
-         cd + Temporary("/d/x.tessaline-case-1") + Mark(RecordKind::End), 1},
+         cd + testsupport::TemporaryRecord(1, "/d/x.tessaline-case-1") + Mark(RecordKind::End), 1},
         {"damaged/bit-flip", flipped + Mark(RecordKind::End), 1},
-        {"damaged/cut-record", cd.substr(0, cd.size() - 3), 1},
-        {"damaged/zeros-after", cd + std::string(16, '\0'), 2},
     };
     for (const Case& test : cases) {
       fakes::FakeFileSystem files;
@@ -425,19 +631,18 @@ class TestUndo : public QObject {
       files.AddFile("/d/c.csv");
       files.AddFile("/d/authorized_keys");
       files.AddFile("/e/c.csv");
-      const platform::FileIdentity a = files.Identify("/d/a.csv");
+      const journal::RecordedFile a = RecordOf(files, "/d/a.csv");
       fakes::FakeJournalStore store;
       store.files["run-0000000002"] =
-          std::string(journal::kJournalHeader) + Rename(a, "/d/a.txt", "/d/a.csv") + test.forged;
-      const std::string older = std::string(journal::kJournalHeader) +
-                                Rename(a, "/d/old.txt", "/d/old.csv") + Mark(RecordKind::End);
+          testsupport::JournalStart() + Rename(a, "/d/a.txt", "/d/a.csv") + test.forged;
+      const std::string older =
+          Bytes({Rename(a, "/d/old.txt", "/d/old.csv"), Mark(RecordKind::End)});
       store.files["run-0000000001"] = older;
 
       const Console console = Undo(store, files);
       QVERIFY2(console.status == 1, test.name);
-      QVERIFY2(console.errors == store.Location() + "/run-0000000002: damaged journal, " +
-                                     std::to_string(test.readable) +
-                                     (test.readable == 1 ? " record" : " records") + " readable\n",
+      QVERIFY2(console.errors ==
+                   rename::DamagedText(store.Location() + "/run-0000000002", test.readable) + "\n",
                console.errors.c_str());
       QVERIFY2(files.IsFile("/d/a.txt"), test.name);
       for (const char* untouched : {"/d/c.csv", "/d/authorized_keys", "/e/c.csv"}) {
@@ -445,7 +650,11 @@ class TestUndo : public QObject {
       }
       QVERIFY2(!journal::ReadJournal(store.files.at("run-0000000002")).undone, test.name);
       QVERIFY2(store.files.at("run-0000000001") == older, test.name);
+      // Removed, it lets the run before it be undone.
+      store.files.erase("run-0000000002");
+      QVERIFY2(Undo(store, files).first.find("/d") != std::string::npos, test.name);
     }
+    QVERIFY(rename::DamagedText("/s/run-1", 1).find("remove this journal") != std::string::npos);
   }
 
   void refusesWhatItCannotUndoSafely() {
@@ -454,22 +663,47 @@ class TestUndo : public QObject {
     files.AddFile("/d/a.csv");
     fakes::FakeJournalStore store;
     store.files["run-0000000001"] =
-        Bytes({Rename(files.Identify("/d/a.csv"), "/d/a.txt", "/d/a.csv"), Mark(RecordKind::End)});
+        Bytes({Rename(RecordOf(files, "/d/a.csv"), "/d/a.txt", "/d/a.csv"), Mark(RecordKind::End)});
 
-    store.files["run-0000000002"] = "TSLJRNL1 an earlier version's journal";
-    Console console = Undo(store, files);
-    QCOMPARE(console.status, 1);
-    QCOMPARE(console.errors, store.Location() +
-                                 "/run-0000000002: made by an earlier version of Tessaline Works; "
-                                 "it cannot be undone safely\n");
-    QVERIFY(files.IsFile("/d/a.csv"));
+    for (const auto& [bytes, text] :
+         {std::pair{std::string("TSLJRNL1 an earlier version's journal"),
+                    rename::FormerText(store.Location() + "/run-0000000002")},
+          std::pair{std::string("TSLJRNL7 a later version's journal"),
+                    rename::NewerText(store.Location() + "/run-0000000002")}}) {
+      store.files["run-0000000002"] = bytes;
+      const Console console = Undo(store, files);
+      QCOMPARE(console.status, 1);
+      QCOMPARE(console.errors, text + "\n");
+      QVERIFY(files.IsFile("/d/a.csv"));
+    }
+    QVERIFY(rename::NewerText("/j").find("made by a newer version of Tessaline Works") == 4);
 
     store.files.erase("run-0000000002");
     store.busy.insert("run-0000000001");
-    console = Undo(store, files);
+    const Console console = Undo(store, files);
     QCOMPARE(console.status, 1);
     QCOMPARE(console.errors, std::string("A run is still going; undo it when it ends.\n"));
     QVERIFY(files.IsFile("/d/a.csv"));
+  }
+
+  // Journals of the version before are undone by the identity they kept.
+  void previousVersionsJournalsAreUndone() {
+    fakes::FakeFileSystem files;
+    files.AddFile("/d/a.csv");
+    files.AddFile("/d/b.csv");
+    fakes::FakeJournalStore store;
+    const platform::FileIdentity b = files.Identify("/d/b.csv");
+    store.files["run-0000000001"] =
+        std::string(journal::kPreviousJournalHeader) +
+        testsupport::PreviousRenameRecord(files.Identify("/d/a.csv"), "/d/a.txt", "/d/a.csv") +
+        testsupport::PreviousRenameRecord({b.device, b.inode + 1, b.birth}, "/d/b.txt",
+                                          "/d/b.csv") +
+        testsupport::PreviousMarkRecord(journal::previous::RecordKind::End);
+    const Console console = Undo(store, files);
+    QCOMPARE(console.first, std::string("Undoing the run in /d: 2 files go back.\n"));
+    QVERIFY(files.IsFile("/d/a.txt"));
+    QVERIFY(files.IsFile("/d/b.csv"));
+    QCOMPARE(console.status, 1);
   }
 
   // A folder deeper than the kernel takes a path to: the run renames there
@@ -495,13 +729,23 @@ class TestUndo : public QObject {
 
     platform::posix::PosixFileSystem plain;
     platform::posix::PosixJournalStore store(StateFolder());
-    journal::JournalingFileSystem journaling(plain, store,
-                                             [](const std::string& told) { QFAIL(told.c_str()); });
-    journaling.BeginRun();
-    journaling.Rename(path + "/a.txt", path + "/a.csv", {});
-    journaling.EndRun();
+    std::vector<std::string> told;
+    {
+      rename::RenameSession session(
+          {plain, plain, &store, [&](const std::string& message) { told.push_back(message); }},
+          journal::RunOrigin::CommandLine);
+      session.Rename(path + "/a.txt", path + "/a.csv");
+    }
     struct stat info {};
     QCOMPARE(::fstatat(folder, "a.csv", &info, 0), 0);
+    // The kernel cannot name a folder this deep: the run is renamed but not
+    // recorded, and says so.
+    if (!told.empty()) {
+      QVERIFY(told.front().find("could not") != std::string::npos);
+      QCOMPARE(std::system(("rm -rf '" + root + "'").c_str()), 0);
+      ::close(folder);
+      return;
+    }
 
     const Console console = Undo(store, plain);
     QCOMPARE(QString::fromStdString(console.errors), QString());
@@ -587,23 +831,20 @@ class TestUndo : public QObject {
   // runs away, and undo never moves a file no record names.
   void randomlyMutatedJournalsMoveNothingElse() {
     std::mt19937 random(20261213);
-    fakes::FakeFileSystem model;
-    model.AddFolder("/d");
-    std::string journalBytes(journal::kJournalHeader);
+    std::string journalBytes = testsupport::JournalStart();
     std::string previous;
     for (int i = 0; i < 12; ++i) {
       const std::string from = "/d/f" + std::to_string(i) + ".txt";
       const std::string to = "/d/f" + std::to_string(i) + ".csv";
-      const platform::FileIdentity id{1, 500u + static_cast<unsigned>(i), 0};
-      if (previous.empty()) {
-        journal::AppendRename(journalBytes, id, from, to);
-      } else {
-        journal::AppendRenameAfter(journalBytes, id, previous, from, to);
-      }
+      const journal::RecordedFile id{
+          1, 500u + static_cast<unsigned>(i), platform::FileKind::File, {}};
+      journal::AppendRename(journalBytes, id, previous, from, to);
       previous = from;
-      if (i == 5) journal::AppendMark(journalBytes, RecordKind::Failed);
+      if (i == 5) journal::AppendFailed(journalBytes, 5, "File exists");
+      if (i == 8) journal::AppendWithdrawn(journalBytes, 1);
     }
     journal::AppendMark(journalBytes, RecordKind::End);
+    journal::AppendOutcome(journalBytes, RecordKind::Back, 2);
 
     for (int round = 0; round < 3000; ++round) {
       std::string bytes = journalBytes;
@@ -647,12 +888,17 @@ class TestUndo : public QObject {
 
   void onlyTheNewestRunNotUndoneIsOffered() {
     fakes::FakeJournalStore store;
-    const platform::FileIdentity any{1, 1};
+    const journal::RecordedFile any{1, 1, platform::FileKind::File, {}};
     store.files["run-0000000002"] = Bytes(
         {Rename(any, "/d/b.txt", "/d/b.csv"), Mark(RecordKind::End), Mark(RecordKind::Undone)});
-    store.files["run-0000000003"] = Bytes(
-        {Rename(any, "/d/c.txt", "/d/c.csv"), Mark(RecordKind::Failed), Mark(RecordKind::End)});
+    store.files["run-0000000003"] =
+        Bytes({Rename(any, "/d/c.txt", "/d/c.csv"), testsupport::FailedRecord(0, "why"),
+               Mark(RecordKind::End)});
+    store.files["run-0000000004"] =
+        Bytes({Rename(any, "/d/e.txt", "/d/e.csv"), Mark(RecordKind::End),
+               testsupport::OutcomeRecord(RecordKind::Gone, 0)});
     store.files["run-0000000010"] = std::string(journal::kJournalHeader).substr(0, 4);
+    store.files["run-0000000011"] = testsupport::JournalStart();
     store.files["run-0000000001"] =
         Bytes({Rename(any, "/d/a.txt", "/d/a.csv"), Mark(RecordKind::End)});
     store.files["notes"] = Bytes({Rename(any, "/d/x.txt", "/d/x.csv"), Mark(RecordKind::End)});
@@ -662,10 +908,61 @@ class TestUndo : public QObject {
     QCOMPARE(run->toPutBack.size(), std::size_t{1});
   }
 
+  // How the run is named: when (the year only when it is not this one),
+  // and where, the home folder as "~".
+  void theRunIsNamedByWhenAndWhere_data() {
+    QTest::addColumn<std::vector<std::string>>("paths");
+    QTest::addColumn<bool>("lastYear");
+    QTest::addColumn<std::string>("named");
+    QTest::newRow("one-folder/under-home")
+        << std::vector<std::string>{"/home/ana/photos/a.txt", "/home/ana/photos/b.txt"} << false
+        << std::string("the run of 13 Dec 21:04 in ~/photos");
+    QTest::newRow("one-folder/last-year") << std::vector<std::string>{"/srv/a.txt"} << true
+                                          << std::string("the run of 13 Dec 2025 21:04 in /srv");
+    QTest::newRow("a-tree/its-top")
+        << std::vector<std::string>{"/home/ana/photos/2024/a.txt", "/home/ana/photos/2025/b.txt",
+                                    "/home/ana/photos/c.txt"}
+        << false << std::string("the run of 13 Dec 21:04 in ~/photos");
+    QTest::newRow("apart/first-and-more")
+        << std::vector<std::string>{"/srv/a.txt", "/opt/b.txt", "/opt/c.txt", "/tmp/x/d.txt"}
+        << false << std::string("the run of 13 Dec 21:04 in /srv and 2 more folders");
+    QTest::newRow("home/itself") << std::vector<std::string>{"/home/ana/a.txt"} << false
+                                 << std::string("the run of 13 Dec 21:04 in ~");
+    QTest::newRow("home/a-sibling-spelt-alike")
+        << std::vector<std::string>{"/home/anabel/a.txt"} << false
+        << std::string("the run of 13 Dec 21:04 in /home/anabel");
+  }
+  void theRunIsNamedByWhenAndWhere() {
+    QFETCH(std::vector<std::string>, paths);
+    QFETCH(bool, lastYear);
+    QFETCH(std::string, named);
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "UTC");
+    ::tzset();
+    journal::Journal journal;
+    // 13 Dec 2026 21:04:30 UTC, and a year before.
+    const std::int64_t when = 1'797'195'870;
+    journal.run.started = (lastYear ? when - 365 * 86400 : when) * 1'000'000'000;
+    for (const std::string& path : paths) {
+      journal::JournalEntry entry;
+      entry.oldPath = path;
+      journal.entries.push_back(entry);
+    }
+    const std::string told = rename::TheRun(journal, "/home/ana", when + 3600);
+    if (hadZone) {
+      qputenv("TZ", zone);
+    } else {
+      qunsetenv("TZ");
+    }
+    ::tzset();
+    QCOMPARE(told, named);
+  }
+
   // The window's command, over fakes.
   void windowUndoAsksShowsProgressAndReports() {
     fakes::FakeServices fake;
-    fakes::FakeJournalStore store;
+    fakes::FakeJournalStore& store = fake.journals;
     {
       Runner runner(fake.files, store);
       for (const char* name : {"/d/a.txt", "/d/b.txt", "/d/c.txt"}) fake.files.AddFile(name);
@@ -689,7 +986,10 @@ class TestUndo : public QObject {
     undo.Start();
     QCOMPARE(fake.dialogs.messages.size(), std::size_t{1});
     const fakes::FakeDialogs::Message question = fake.dialogs.messages.front();
-    QCOMPARE(question.text, std::string("Undo the last run? 3 files go back to their old names."));
+    const journal::Journal journal = journal::ReadJournal(store.files.begin()->second);
+    QCOMPARE(question.text,
+             "Undo " + rename::TheRun(journal, rename::HomeFolder()) + ": 3 files go back?");
+    QVERIFY(question.text.find(" in /d: ") != std::string::npos);
     QCOMPARE(question.title, std::string("Tessaline"));
     QCOMPARE(question.buttons, platform::MessageButtons::YesNo);
     QVERIFY(fake.files.IsFile("/d/a.csv"));
@@ -705,11 +1005,13 @@ class TestUndo : public QObject {
     QCOMPARE(shown, expected);
     std::vector<std::string> texts;
     for (const auto& message : fake.dialogs.messages) texts.push_back(message.text);
-    QCOMPARE(texts, (std::vector<std::string>{
-                        question.text,
-                        fakes::FakeServices::Report(
-                            "File exists", "in Brackwater2021/08/31.Form1.UndoLastRun ", 208),
-                        "Done."}));
+    QCOMPARE(
+        texts,
+        (std::vector<std::string>{
+            question.text,
+            fakes::FakeServices::Report("/d/b.txt: taken by another file; /d/b.csv stays as it is",
+                                        "in Brackwater2021/08/31.Form1.UndoLastRun ", 208),
+            "Done."}));
     QCOMPARE(fake.dialogs.messages.back().title, std::string("Tessaline"));
     QVERIFY(fake.files.IsFile("/d/a.txt"));
     QVERIFY(fake.files.IsFile("/d/b.csv"));
@@ -718,12 +1020,13 @@ class TestUndo : public QObject {
     QCOMPARE(fake.progressBar.text, std::string("Progress Bar"));
     QCOMPARE(fake.pointer.value, platform::kPointerDefault);
 
-    // One file could not go back, so the run is still the one offered.
+    // One file could not go back, so the run is still the one offered, for
+    // that one file.
     fake.dialogs.messages.clear();
     fake.dialogs.messageAnswers = {platform::MessageAnswer::No};
     undo.Start();
     QCOMPARE(fake.dialogs.messages.size(), std::size_t{1});
-    QCOMPARE(fake.dialogs.messages.front().text, question.text);
+    QVERIFY(fake.dialogs.messages.front().text.ends_with(": 1 file goes back?"));
   }
 
   // The window's undo of a damaged journal: what stands before the damage
@@ -735,23 +1038,18 @@ class TestUndo : public QObject {
     fake.files.AddFile("/d/a.csv");
     fakes::FakeJournalStore store;
     const std::string bytes =
-        Bytes({Rename(fake.files.Identify("/d/a.csv"), "/d/a.txt", "/d/a.csv")}) + "garbage";
+        Bytes({Rename(RecordOf(fake.files, "/d/a.csv"), "/d/a.txt", "/d/a.csv")}) + "garbage";
     store.files["run-0000000001"] = bytes;
     rename::UndoLastRun undo(fake.services, fake.files, store);
     fake.dialogs.messageAnswers = {platform::MessageAnswer::Yes};
     undo.Start();
     std::vector<std::string> texts;
     for (const auto& message : fake.dialogs.messages) texts.push_back(message.text);
-    QCOMPARE(texts, (std::vector<std::string>{
-                        "Undo the last run? 1 file goes back to its old name.",
-                        store.Location() + "/run-0000000001: damaged journal, 1 record readable"}));
+    QCOMPARE(texts.size(), std::size_t{2});
+    QVERIFY(texts[0].ends_with(" in /d: 1 file goes back?"));
+    QCOMPARE(texts[1], rename::DamagedText(store.Location() + "/run-0000000001", 1));
     QVERIFY(fake.files.IsFile("/d/a.txt"));
     QCOMPARE(store.files.at("run-0000000001"), bytes);
-  }
-
-  void oneFileIsSaidSo() {
-    QCOMPARE(rename::UndoQuestion(1),
-             std::string("Undo the last run? 1 file goes back to its old name."));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "platform/case_fold.h"
 #include "platform/failure.h"
@@ -24,7 +25,9 @@ namespace {
 // file system the rename has to cope with.
 class FakeRenameCalls : public platform::posix::RenameSystemCalls {
  public:
-  enum class Kind { NoReplace, NoReplaceInvalid, NoReplaceMissing, NoHardLinks };
+  // NoClaims: neither the flag, nor hard links, nor an exclusive create
+  // (FAT through some FUSE drivers, some network file systems).
+  enum class Kind { NoReplace, NoReplaceInvalid, NoReplaceMissing, NoHardLinks, NoClaims };
 
   Kind kind = Kind::NoReplace;
   bool caseInsensitive = false;
@@ -38,6 +41,11 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   std::map<std::string, std::uint64_t> devices;  // folder -> device; 7 elsewhere
   std::vector<std::string> log;
   std::size_t nameMax = 255;
+  // Another program at work on the same folder, run just before the call
+  // named (a rename slowed down, say): it may make or remove files.
+  std::function<void()> beforeCreate;
+  std::function<void()> afterCreate;
+  std::function<void()> beforeRename;
 
   void Add(const std::string& path, std::uint64_t inode) { m_entries[path] = inode; }
   bool Has(const std::string& exactPath) const { return m_entries.count(exactPath) != 0; }
@@ -50,7 +58,9 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
     if (auto failure = renameFailures.find(from + " " + to); failure != renameFailures.end()) {
       return failure->second;
     }
-    if (kind == Kind::NoReplaceInvalid || kind == Kind::NoHardLinks) return EINVAL;
+    if (kind == Kind::NoReplaceInvalid || kind == Kind::NoHardLinks || kind == Kind::NoClaims) {
+      return EINVAL;
+    }
     if (kind == Kind::NoReplaceMissing) return ENOSYS;
     const auto source = Find(from);
     if (!source) return ENOENT;
@@ -60,6 +70,10 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   }
   int Rename(const std::string& from, const std::string& to) override {
     log.push_back("rename " + from + " " + to);
+    if (beforeRename) std::exchange(beforeRename, nullptr)();
+    if (auto failure = renameFailures.find(from + " " + to); failure != renameFailures.end()) {
+      return failure->second;
+    }
     const auto source = Find(from);
     if (!source) return ENOENT;
     if (auto existing = Find(to); existing && *existing != *source) m_entries.erase(*existing);
@@ -71,13 +85,30 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
     if (auto failure = linkFailures.find(from + " " + to); failure != linkFailures.end()) {
       return failure->second;
     }
-    if (kind == Kind::NoHardLinks) return EPERM;
+    if (kind == Kind::NoHardLinks || kind == Kind::NoClaims) return EPERM;
     const auto source = Find(from);
     if (!source) return ENOENT;
     if (Find(to)) return EEXIST;
     m_entries[Stored(to)] = m_entries.at(*source);
     return 0;
   }
+  int CreateExclusive(const std::string& path, platform::FileIdentity& made) override {
+    log.push_back("create " + path);
+    if (beforeCreate) std::exchange(beforeCreate, nullptr)();
+    if (kind == Kind::NoClaims) return EOPNOTSUPP;
+    if (Find(path)) return EEXIST;
+    m_entries[Stored(path)] = 1000 + m_created++;
+    Identify(path, made);
+    if (afterCreate) std::exchange(afterCreate, nullptr)();
+    return 0;
+  }
+  // What another program's exclusive create meets.
+  int OtherProgramCreates(const std::string& path, std::uint64_t inode) {
+    if (Find(path)) return EEXIST;
+    m_entries[path] = inode;
+    return 0;
+  }
+  void OtherProgramRemoves(const std::string& path) { m_entries.erase(*Find(path)); }
   int Unlink(const std::string& path) override {
     log.push_back("unlink " + path);
     if (auto failure = unlinkFailures.find(path); failure != unlinkFailures.end()) {
@@ -148,6 +179,7 @@ class FakeRenameCalls : public platform::posix::RenameSystemCalls {
   }
 
   std::map<std::string, std::uint64_t> m_entries;
+  std::uint64_t m_created = 0;
 };
 
 using Kind = FakeRenameCalls::Kind;
@@ -166,11 +198,24 @@ std::vector<std::string> PlainLog(Kind kind, const std::string& from, const std:
   if (kind == Kind::NoReplace) return log;
   log.push_back("link " + from + " " + to);
   if (kind == Kind::NoHardLinks) {
+    log.push_back("create " + to);
     log.push_back("rename " + from + " " + to);
   } else {
     log.push_back("unlink " + from);
   }
   return log;
+}
+
+// How many calls a move makes on each kind before it meets an existing name.
+std::size_t CallsUntilExists(Kind kind) {
+  switch (kind) {
+    case Kind::NoReplace:
+      return 1;
+    case Kind::NoHardLinks:
+      return 3;
+    default:
+      return 2;
+  }
 }
 
 platform::Failure Caught(FakeRenameCalls& calls, const std::string& from, const std::string& to,
@@ -314,13 +359,13 @@ class TestNoReplaceRename : public QObject {
                                                 "/d/photo.JPG.tessaline-case-2"}));
 
     std::vector<std::string> expected = PlainLog(kind, "/d/photo.JPG", "/d/photo.jpg");
-    expected.resize(kind == Kind::NoReplace ? 1 : 2);  // each stops at "exists"
+    expected.resize(CallsUntilExists(kind));  // each stops at "exists"
     for (const auto& [from, to] :
          {std::pair<std::string, std::string>{"/d/photo.JPG", "/d/photo.JPG.tessaline-case-1"},
           {"/d/photo.JPG", "/d/photo.JPG.tessaline-case-2"},
           {"/d/photo.JPG.tessaline-case-2", "/d/photo.jpg"}}) {
       std::vector<std::string> step = PlainLog(kind, from, to);
-      if (to.ends_with("-1")) step.resize(kind == Kind::NoReplace ? 1 : 2);
+      if (to.ends_with("-1")) step.resize(CallsUntilExists(kind));
       expected.insert(expected.end(), step.begin(), step.end());
     }
     QCOMPARE(calls.log, expected);
@@ -438,6 +483,81 @@ class TestNoReplaceRename : public QObject {
              std::string("The file system did not keep the letter case of the new name"));
     QCOMPARE(calls.Inode("/d/PHOTO.JPG"), std::uint64_t{10});
     QCOMPARE(calls.Count(), std::size_t{1});
+  }
+
+  // Without the flag and without hard links, the new name is claimed by an
+  // exclusive create before the file is renamed over the claim. Another
+  // program that makes a file of that name just before the claim keeps it;
+  // one that tries just after finds the name taken; one that removes the
+  // claim and puts its own file there keeps that too.
+  void theNewNameIsClaimedBeforeTheRename_data() {
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("other/none") << QString() << true;
+    QTest::newRow("other/creates-before-the-claim") << QStringLiteral("before") << false;
+    QTest::newRow("other/creates-after-the-claim") << QStringLiteral("after") << true;
+    QTest::newRow("other/replaces-the-claim") << QStringLiteral("replaces") << false;
+  }
+  void theNewNameIsClaimedBeforeTheRename() {
+    QFETCH(QString, other);
+    QFETCH(bool, renamed);
+    FakeRenameCalls calls;
+    calls.kind = Kind::NoHardLinks;
+    calls.Add("/d/a.txt", 10);
+    int othersCreate = -1;
+    const auto othersFile = [&] { othersCreate = calls.OtherProgramCreates("/d/a.csv", 77); };
+    if (other == QStringLiteral("before")) {
+      calls.beforeCreate = othersFile;
+    } else if (other == QStringLiteral("after")) {
+      calls.beforeRename = othersFile;
+    } else if (other == QStringLiteral("replaces")) {
+      calls.afterCreate = [&] {
+        calls.OtherProgramRemoves("/d/a.csv");
+        othersFile();
+      };
+    }
+    if (renamed) {
+      platform::posix::RenameWithoutReplacing(calls, "/d/a.txt", "/d/a.csv");
+      QVERIFY(!calls.Has("/d/a.txt"));
+      QCOMPARE(calls.Inode("/d/a.csv"), std::uint64_t{10});
+      QCOMPARE(calls.Count(), std::size_t{1});
+      if (!other.isEmpty()) QCOMPARE(othersCreate, EEXIST);
+      return;
+    }
+    const platform::Failure failure = Caught(calls, "/d/a.txt", "/d/a.csv");
+    QCOMPARE(failure.Number(), platform::kErrFileExists);
+    QCOMPARE(othersCreate, 0);
+    QCOMPARE(calls.Inode("/d/a.txt"), std::uint64_t{10});
+    QCOMPARE(calls.Inode("/d/a.csv"), std::uint64_t{77});
+    QCOMPARE(calls.Count(), std::size_t{2});
+  }
+
+  // A rename that fails after the claim takes the claim away again.
+  void aFailedRenameLeavesNoClaim() {
+    FakeRenameCalls calls;
+    calls.kind = Kind::NoHardLinks;
+    calls.Add("/d/a.txt", 10);
+    calls.renameFailures["/d/a.txt /d/a.csv"] = EACCES;
+    const platform::Failure failure = Caught(calls, "/d/a.txt", "/d/a.csv");
+    QCOMPARE(failure.Description(), std::string("Permission denied"));
+    QCOMPARE(calls.Inode("/d/a.txt"), std::uint64_t{10});
+    QVERIFY(!calls.Has("/d/a.csv"));
+    QCOMPARE(calls.Count(), std::size_t{1});
+  }
+
+  // Where not even an exclusive create is offered, no rename is safe: it is
+  // refused, and says why, before anything changes.
+  void aFileSystemWithNoWayToClaimIsRefused() {
+    FakeRenameCalls calls;
+    calls.kind = Kind::NoClaims;
+    calls.Add("/d/a.txt", 10);
+    const platform::Failure failure = Caught(calls, "/d/a.txt", "/d/a.csv");
+    QCOMPARE(failure.Description(),
+             std::string("This file system offers no way to rename without the risk of "
+                         "replacing another file"));
+    QCOMPARE(calls.Inode("/d/a.txt"), std::uint64_t{10});
+    QCOMPARE(calls.Count(), std::size_t{1});
+    for (const std::string& call : calls.log) QVERIFY2(!call.starts_with("rename "), call.c_str());
   }
 
   void nulInANameIsRefusedBeforeAnyCall() {

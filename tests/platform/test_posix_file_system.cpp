@@ -30,6 +30,7 @@ namespace {
 constexpr int kDir = platform::kAttrDirectory;
 constexpr int kArchive = platform::kAttrArchive;
 constexpr int kHidden = platform::kAttrHidden;
+constexpr int kSystem = platform::kAttrSystem;
 constexpr int kReadOnly = platform::kAttrReadOnly;
 constexpr int kAlias = platform::kAttrAlias;
 
@@ -134,7 +135,9 @@ class TestPosixFileSystem : public QObject {
     QTest::newRow("file/socket") << std::string("socket") << kArchive;
     QTest::newRow("folder/plain") << std::string("folder") << kDir;
     QTest::newRow("folder/trailing-separator") << std::string("folder/") << kDir;
-    QTest::newRow("folder/hidden") << std::string(".hidden-folder") << kDir + kHidden;
+    // A folder whose name begins with a dot holds a program's own state: a
+    // hidden system folder, which a walk passes over.
+    QTest::newRow("folder/hidden") << std::string(".hidden-folder") << kDir + kHidden + kSystem;
     QTest::newRow("folder/read-only") << std::string("readonly-folder") << kDir + kReadOnly;
     QTest::newRow("folder/dot") << std::string("folder/.") << kDir;
     QTest::newRow("folder/dot-dot") << std::string("folder/..") << kDir;
@@ -143,7 +146,7 @@ class TestPosixFileSystem : public QObject {
     QTest::newRow("link/to-folder-trailing-separator")
         << std::string("link-to-folder/") << kDir + kAlias;
     QTest::newRow("link/hidden-to-folder")
-        << std::string(".hidden-link-to-folder") << kDir + kAlias + kHidden;
+        << std::string(".hidden-link-to-folder") << kDir + kAlias + kHidden + kSystem;
     QTest::newRow("link/broken") << std::string("broken-link") << kArchive + kAlias;
   }
 
@@ -154,6 +157,18 @@ class TestPosixFileSystem : public QObject {
   }
 
   void rootHasNoName() { QCOMPARE(m_files.Attributes("/"), kDir); }
+
+  // Its permissions add nothing to a dot-folder's word: a read-only one
+  // (a snapshot folder, say) is passed over as well.
+  void aReadOnlyDotFolderIsStillAHiddenSystemFolder() {
+    QTemporaryDir dir;
+    const std::string path =
+        QFile::encodeName(dir.filePath(QStringLiteral(".snapshot"))).toStdString();
+    QCOMPARE(::mkdir(path.c_str(), 0555), 0);
+    QCOMPARE(m_files.Attributes(path), kDir + kHidden + kSystem);
+    QCOMPARE(m_files.GetFolder(path + "/").attributes, kDir + kHidden + kSystem);
+    QCOMPARE(::chmod(path.c_str(), 0755), 0);
+  }
 
   void attributesOfAMissingPathFail_data() {
     QTest::addColumn<std::string>("entry");

@@ -68,6 +68,23 @@ class TestControls : public QObject {
     QVERIFY(loop.HandedOver());
   }
 
+  // A handler that runs inside a yield and yields itself (Start Renaming
+  // clicked during a walk) leaves the outer yield handed over, so that the
+  // walk looks afresh at what it holds.
+  void aYieldInsideAYieldLeavesItHandedOver() {
+    platform::qt::QtEventLoop loop(&Now);
+    g_now += std::chrono::hours(1);
+    bool innerHandedOver = true;
+    QTimer::singleShot(0, [&] {
+      loop.Yield();  // hands over, once
+      loop.Yield();  // within the millisecond: does not
+      innerHandedOver = loop.HandedOver();
+    });
+    loop.Yield();
+    QVERIFY(!innerHandedOver);
+    QVERIFY(loop.HandedOver());
+  }
+
   void windowPointerCoversEveryControlUnlessDefault() {
     QWidget window;
     auto* edit = new QWidget(&window);

@@ -1,9 +1,11 @@
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -317,6 +319,36 @@ class TestSettingsStore : public QObject {
     QCOMPARE(QString::fromStdString(failure),
              QString::fromStdString("Not a directory: the settings file " +
                                     File(dir).toStdString() + " cannot be written"));
+  }
+
+  // Something in the file's place that is no file (a folder, a named pipe
+  // no one writes to) fails the read and the write at once, saying what is
+  // wrong, and stays as it was.
+  void whatIsNoFileFailsAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<std::string>("cause");
+    QTest::newRow("in-place/folder") << QStringLiteral("folder") << std::string("Is a directory");
+    QTest::newRow("in-place/named-pipe")
+        << QStringLiteral("pipe") << std::string("Not a regular file");
+  }
+  void whatIsNoFileFailsAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(std::string, cause);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(QFileInfo(File(dir)).absolutePath()));
+    if (kind == QStringLiteral("folder")) {
+      QVERIFY(QDir().mkpath(File(dir)));
+    } else {
+      QCOMPARE(::mkfifo(QFile::encodeName(File(dir)).constData(), 0600), 0);
+    }
+    QtSettingsStore store(File(dir), Section());
+    const std::string prefix = cause + ": the settings file " + File(dir).toStdString();
+    QCOMPARE(FailureOf([&] { store.Read("New Extension"); }), prefix + " cannot be read");
+    QCOMPARE(FailureOf([&] { store.Write("New Extension", "csv"); }),
+             prefix + " cannot be written");
+    const QFileInfo after(File(dir));
+    QCOMPARE(after.isDir(), kind == QStringLiteral("folder"));
+    QCOMPARE(after.isFile(), false);
   }
 
   // A full disk says so, leaves the file as it was, and a later read works.

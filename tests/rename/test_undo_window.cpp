@@ -15,8 +15,12 @@ using testsupport::ReadAll;
 using testsupport::WriteFile;
 
 namespace {
-const std::string kQuestion = "Undo the last run? 2 files go back to their old names.";
+// The question names the run by when it was made, then where.
+bool IsQuestionForTwoIn(const std::string& text, const std::string& folder) {
+  return text.starts_with("Undo the run of ") &&
+         text.ends_with(" in " + folder + ": 2 files go back?");
 }
+}  // namespace
 
 // "Undo Last Run" in the main window, over files in a temporary folder.
 class TestUndoWindow : public QObject {
@@ -105,7 +109,11 @@ class TestUndoWindow : public QObject {
       QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
     }
 
-    QCOMPARE(Messages(), (std::vector<std::string>{kQuestion, "Done."}));
+    const std::vector<std::string> messages = Messages();
+    QCOMPARE(messages.size(), std::size_t{2});
+    QVERIFY2(IsQuestionForTwoIn(messages[0], testsupport::PathBytes(m_files.path())),
+             messages[0].c_str());
+    QCOMPARE(messages[1], std::string("Done."));
     QCOMPARE(m_fixture.dialogs.messages.front().title, std::string("Tessaline"));
     QCOMPARE(m_fixture.dialogs.messages.front().buttons, platform::MessageButtons::YesNo);
     QCOMPARE(FileNames(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"),

@@ -254,6 +254,24 @@ class TestSampleFiles : public QObject {
     QCOMPARE(f.Questions(), std::size_t{1});
   }
 
+  // Another copy of the program (another program folder, or one that uses
+  // the user's own samples) stored its list first: nothing of it lies in this
+  // copy's Samples folder, which is listed afresh as when nothing is stored.
+  // Entries of the stored list elsewhere are still never added.
+  void anotherCopysListGivesWayToThisFolder() {
+    Fixture f;
+    f.fake.files.AddFile(Sample("a.txt"));
+    f.fake.files.AddFile(Sample("b.txt"));
+    f.fake.files.AddFile("/usr/lib/tessaline-works/Samples/x.txt");
+    f.Store("/usr/lib/tessaline-works/Samples/x.txt");
+
+    samples::LoadSampleFilesCommand(f.services);
+
+    QCOMPARE(f.fake.list.rows, (std::vector<std::string>{Sample("a.txt"), Sample("b.txt")}));
+    QCOMPARE(f.Stored(), std::string("/usr/lib/tessaline-works/Samples/x.txt"));
+    QCOMPARE(f.Questions(), std::size_t{1});
+  }
+
   void aFailedLoadIsReportedAndCsvStillFollows_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("description");

@@ -137,22 +137,74 @@ class TestFolderWalk : public QObject {
     QVERIFY(fake.dialogs.messages.empty());
   }
 
-  void hiddenSystemSeedIsNotListedUnlessItIsARoot_data() {
-    QTest::addColumn<bool>("root");
-    QTest::addColumn<Folders>("expected");
-    QTest::newRow("plain-folder/not-listed") << false << Folders{"/mnt/"};
-    QTest::newRow("root/listed") << true << Folders{"/mnt/", "/mnt/in/"};
+  // A folder handed to the walk was chosen, dropped or named: it is walked
+  // whatever its attributes, a drive root or not. Below it, a hidden system
+  // folder (on this platform, a name beginning with a dot) is passed over
+  // with its tree, and so is a name the walk cannot take; a caller that asks
+  // hears of each such folder once, with the reason; asked to, the walk
+  // takes the hidden system folders too.
+  void whatTheWalkPassesOver_data() {
+    QTest::addColumn<Folders>("seeds");
+    QTest::addColumn<bool>("hiddenSystemFolders");
+    QTest::addColumn<Folders>("walked");
+    QTest::addColumn<Folders>("passedOver");
+    QTest::newRow("dot-folder/below")
+        << Folders{"/r/"} << false << Folders{"/r/", "/r/src/", "/r/src/lib/"}
+        << Folders{"/r/.git/ hidden", "/r/src/.cache/ hidden"};
+    QTest::newRow("dot-folder/named")
+        << Folders{"/r/.git/"} << false << Folders{"/r/.git/", "/r/.git/objects/"} << Folders{};
+    QTest::newRow("dot-folder/root")
+        << Folders{"/mnt/"} << false << Folders{"/mnt/", "/mnt/in/"} << Folders{};
+    QTest::newRow("dot-folder/asked-for")
+        << Folders{"/r/"} << true << Folders{"/r/",
+                                             "/r/.git/",
+                                             "/r/src/",
+                                             "/r/.git/objects/",
+                                             "/r/src/.cache/",
+                                             "/r/src/lib/",
+                                             "/r/src/.cache/deep/"}
+        << Folders{};
+    QTest::newRow("names/unsafe") << Folders{"/u/"} << false
+                                  << Folders{"/u/", "/u/fine/", "/u/fine/in/"}
+                                  << Folders{"/u/c1\u0085name/ control",
+                                             "/u/latin1-\xe9/ not-utf-8",
+                                             "/u/" + std::string(platform::kMaxPathLength, 'n') +
+                                                 "/ too-long",
+                                             "/u/tab\tname/ control", "/u/why?/ question"};
   }
-
-  void hiddenSystemSeedIsNotListedUnlessItIsARoot() {
-    QFETCH(bool, root);
-    QFETCH(Folders, expected);
+  void whatTheWalkPassesOver() {
+    QFETCH(Folders, seeds);
+    QFETCH(bool, hiddenSystemFolders);
+    QFETCH(Folders, walked);
+    QFETCH(Folders, passedOver);
     fakes::FakeServices fake;
-    fake.files.AddFolder("/mnt/in");
-    fake.files.SetAttributes(
-        "/mnt", platform::kAttrDirectory + platform::kAttrHidden + platform::kAttrSystem);
-    if (root) fake.files.MarkRoot("/mnt");
-    QCOMPARE(Walked(fake, {"/mnt/"}), expected);
+    fakes::FakeFileSystem& files = fake.files;
+    const int hiddenSystem =
+        platform::kAttrDirectory + platform::kAttrHidden + platform::kAttrSystem;
+    files.AddFolder("/r/.git/objects");
+    files.SetAttributes("/r/.git", hiddenSystem);
+    files.AddFolder("/r/src/.cache/deep");
+    files.SetAttributes("/r/src/.cache", hiddenSystem);
+    files.AddFolder("/r/src/lib");
+    files.AddFolder("/mnt/in");
+    files.SetAttributes("/mnt", hiddenSystem);
+    for (const std::string& name : Folders{"fine", "tab\tname", "c1\u0085name", "latin1-\xe9",
+                                           "why?", std::string(platform::kMaxPathLength, 'n')}) {
+      files.AddFolder("/u/" + name + "/in");
+    }
+
+    Folders heard;
+    scan::WalkOptions options;
+    options.hiddenSystemFolders = hiddenSystemFolders;
+    options.passedOver = [&](const std::string& folder, scan::PassedOver why) {
+      static const char* const kWhy[] = {"too-long", "not-utf-8", "control", "question", "hidden"};
+      heard.push_back(folder + " " + kWhy[static_cast<int>(why)]);
+    };
+    scan::GetSubDirectories2016(fake.services, seeds, true, options);
+    QCOMPARE(seeds, walked);
+    std::sort(heard.begin(), heard.end());
+    QCOMPARE(heard, passedOver);
+    QVERIFY(fake.dialogs.messages.empty());
   }
 
   // The root's own entry carries the doubled separator; the platform takes

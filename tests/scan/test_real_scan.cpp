@@ -122,32 +122,50 @@ class TestRealScan : public QObject {
   }
 
   // Links back into the tree, a second way to a folder of the tree and a link
-  // out of it are left out; the hidden folder is walked (it is not a system
-  // folder); the folder whose name is not UTF-8 is left out with its files.
-  // Sub-folders come in name order.
+  // out of it are left out; the folder whose name begins with a dot (a
+  // program's own state) is left out with its files, and so is the folder
+  // whose name is not UTF-8. Sub-folders come in name order.
   void walkLeavesOutLoopsLinksAndUnrepresentableNames() {
     std::vector<std::string> folders{At("top/")};
     scan::GetSubDirectories2016(m_services, folders, true);
-    QCOMPARE(folders, (std::vector<std::string>{At("top/"), At("top/.config/"), At("top/one/"),
-                                                At("top/one/two/")}));
+    QCOMPARE(folders, (std::vector<std::string>{At("top/"), At("top/one/"), At("top/one/two/")}));
     QVERIFY(m_fake.dialogs.messages.empty());
+  }
+
+  // The dot-folder chosen itself is walked; asked to, the walk takes the
+  // dot-folders below its folders too.
+  void aDotFolderIsWalkedWhenChosenOrAskedFor() {
+    std::vector<std::string> chosen{At("top/.config/")};
+    scan::GetSubDirectories2016(m_services, chosen, true);
+    QCOMPARE(chosen, std::vector<std::string>{At("top/.config/")});
+    m_fake.dialogs.inputResults.push_back("*");
+    m_fake.dialogs.browseResults.push_back(At("top/.config"));
+    scan::AddAllFilesInFolder(m_services);
+    QCOMPARE(m_fake.list.rows, Rows{At("top/.config/d.txt")});
+
+    std::vector<std::string> all{At("top/")};
+    scan::GetSubDirectories2016(m_services, all, true,
+                                scan::WalkOptions{.hiddenSystemFolders = true});
+    QCOMPARE(all, (std::vector<std::string>{At("top/"), At("top/.config/"), At("top/one/"),
+                                            At("top/one/two/")}));
   }
 
   void commandAddsWhatTheRulesLet_data() {
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QStringList>("relative");
-    QTest::newRow("every")
-        << QStringLiteral("*")
-        << QStringList{QStringLiteral("top/.kept.txt"),  QStringLiteral("top/a.txt"),
-                       QStringLiteral("top/alias.txt"),  QStringLiteral("top/README"),
-                       QStringLiteral("top/spoof?.txt"), QStringLiteral("top/.config/d.txt"),
-                       QStringLiteral("top/one/b.txt"),  QStringLiteral("top/one/two/c.txt")};
+    QTest::newRow("every") << QStringLiteral("*")
+                           << QStringList{QStringLiteral("top/.kept.txt"),
+                                          QStringLiteral("top/a.txt"),
+                                          QStringLiteral("top/alias.txt"),
+                                          QStringLiteral("top/README"),
+                                          QStringLiteral("top/spoof?.txt"),
+                                          QStringLiteral("top/one/b.txt"),
+                                          QStringLiteral("top/one/two/c.txt")};
     QTest::newRow("txt") << QStringLiteral("txt")
                          << QStringList{QStringLiteral("top/.kept.txt"),
                                         QStringLiteral("top/a.txt"),
                                         QStringLiteral("top/alias.txt"),
                                         QStringLiteral("top/spoof?.txt"),
-                                        QStringLiteral("top/.config/d.txt"),
                                         QStringLiteral("top/one/b.txt"),
                                         QStringLiteral("top/one/two/c.txt")};
   }

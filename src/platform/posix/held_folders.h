@@ -18,6 +18,7 @@ namespace tessaline::platform::posix {
 struct FolderReading {
   std::string names;  // each name followed by its NUL
   std::vector<unsigned char> types;
+  std::vector<std::uint64_t> inodes;
   int openError = 0;  // errno when the folder did not open
   int readError = 0;  // errno when the listing failed part-way
 
@@ -25,9 +26,16 @@ struct FolderReading {
   // reading failed part-way, if it did.
   template <class Visit>
   void ForEach(Visit&& visit) const {
+    ForEachWithInode(
+        [&](const char* name, unsigned char type, std::uint64_t) { visit(name, type); });
+  }
+
+  // The same with each entry's inode: `visit(name, type, inode)`.
+  template <class Visit>
+  void ForEachWithInode(Visit&& visit) const {
     const char* name = names.data();
-    for (const unsigned char type : types) {
-      visit(name, type);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      visit(name, types[i], inodes[i]);
       name += std::strlen(name) + 1;
     }
     if (readError != 0) throw FailureFromErrno(readError);

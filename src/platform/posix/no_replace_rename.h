@@ -19,6 +19,9 @@ class RenameSystemCalls {
   // rename(2), which replaces an existing target.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Link(const std::string& from, const std::string& to) = 0;
+  // open(2) with O_CREAT | O_EXCL: makes an empty file at `path`, never
+  // replacing anything, and gives what identifies it.
+  virtual int CreateExclusive(const std::string& path, FileIdentity& made) = 0;
   virtual int Unlink(const std::string& path) = 0;
   // lstat: the entry itself, a link is not followed.
   virtual int Identify(const std::string& path, FileIdentity& identity) = 0;
@@ -52,8 +55,10 @@ class NoReplaceRefusals {
 //
 // Linux's rename(2) silently replaces its target, so the rename asks for
 // RENAME_NOREPLACE. A file system that refuses the flag gets link() and
-// unlink() instead (link never replaces either), and one without hard links
-// a check before a plain rename, the only way left.
+// unlink() instead (link never replaces either). One without hard links has
+// the new name claimed first by an exclusive create, and the file renamed
+// over that claim; where not even that is offered, the rename is refused
+// with a reason that says so.
 //
 // On a file system that ignores letter case, "photo.jpg" names "photo.JPG"
 // itself and the rename sees an existing target. When both names lead to the

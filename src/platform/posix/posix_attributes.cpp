@@ -57,7 +57,10 @@ int AttributeWord(std::string_view name, const PathState& state) {
     word |= kAttrArchive;
   }
   if (S_ISLNK(state.own.mode)) word |= kAttrAlias;
-  if (IsHiddenName(name)) word |= kAttrHidden;
+  if (IsHiddenName(name)) {
+    word |= kAttrHidden;
+    if (folder) return word | kAttrSystem;
+  }
   // A link's own permission bits mean nothing; what it leads to decides.
   const mode_t permissions = state.hasTarget ? state.target.mode : state.own.mode;
   if ((permissions & S_IWUSR) == 0) word |= kAttrReadOnly;

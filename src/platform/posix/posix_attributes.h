@@ -45,7 +45,11 @@ PathState ReadPathStateAt(int dirFd, const std::string& name);
 //   hidden 2      its name begins with "." (other than "." and "..")
 //   read-only 1   the owner may not write it
 //   archive 32    every entry that is not a folder
-//   system 4      never; this platform has no such flag
+//   system 4      a folder whose name begins with "."
+// A folder whose name begins with "." holds a program's own state (.git,
+// .cache, .config): it is what a hidden system folder is elsewhere, and its
+// word is exactly hidden, system and directory (with alias for a link), the
+// word a walk passes over, whatever its permissions.
 int AttributeWord(std::string_view name, const PathState& state);
 
 }  // namespace tessaline::platform::posix

@@ -17,8 +17,8 @@
 
 namespace tessaline::platform::posix {
 
-template <class Look>
-PathState PosixFileSystem::StateOf(const std::string& path, Look&& look) {
+template <class LookAt>
+PathState PosixFileSystem::StateOf(const std::string& path, LookAt&& look) {
   if (!m_held) return look();
   if (const PathState* known = m_held->KnownState(path)) return *known;
   const PathState state = look();

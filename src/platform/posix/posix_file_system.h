@@ -22,6 +22,10 @@ class PosixFileSystem : public FileSystem, public Renamer {
   void Rename(const std::string& from, const std::string& to,
               const TemporaryNameNotice& notice) override;
   FileIdentity Identify(const std::string& path) override;
+  FileLook Look(const std::string& path) override;
+  DeviceFacts FactsOfDevice(const std::string& folder) override;
+  std::string Handle(const std::string& path) override;
+  BirthBounds BirthBoundsNow() override;
 
   int Attributes(const std::string& path) override;
   bool IsExistingFile(const std::string& path) override;
@@ -36,6 +40,8 @@ class PosixFileSystem : public FileSystem, public Renamer {
                          const std::function<void(const std::string&)>& leftOut = {}) override;
   void ListEntryNames(const std::string& folder,
                       const std::function<void(const std::string&)>& visit) override;
+  void ListEntries(const std::string& folder,
+                   const std::function<void(const std::string&, EntryFacts)>& visit) override;
   void HoldFolders(bool hold) override;
 
  private:
@@ -43,8 +49,8 @@ class PosixFileSystem : public FileSystem, public Renamer {
 
   // The path's state: a fresh look by `look`, or while folders are held the
   // one first taken.
-  template <class Look>
-  PathState StateOf(const std::string& path, Look&& look);
+  template <class LookAt>
+  PathState StateOf(const std::string& path, LookAt&& look);
 
   // The folder's entries: a fresh reading, or the held one.
   std::shared_ptr<const FolderReading> Read(const std::string& folder);

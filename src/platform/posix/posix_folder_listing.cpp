@@ -56,6 +56,7 @@ std::shared_ptr<const FolderReading> ReadFolder(const std::string& path) {
     if (IsDotOrDotDot(entry->d_name)) continue;
     reading->names.append(entry->d_name, std::strlen(entry->d_name) + 1);
     reading->types.push_back(entry->d_type);
+    reading->inodes.push_back(entry->d_ino);
   }
   reading->readError = error;
   return reading;
@@ -173,6 +174,36 @@ void PosixFileSystem::ListEntryNames(const std::string& folder,
   reading->ForEach([&](const char* entry, unsigned char) {
     name.assign(entry);
     visit(name);
+  });
+}
+
+namespace {
+
+FileKind KindOfType(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return FileKind::File;
+    case DT_DIR:
+      return FileKind::Folder;
+    case DT_LNK:
+      return FileKind::Link;
+    case DT_UNKNOWN:
+      return FileKind::Unknown;
+    default:
+      return FileKind::Other;
+  }
+}
+
+}  // namespace
+
+void PosixFileSystem::ListEntries(
+    const std::string& folder, const std::function<void(const std::string&, EntryFacts)>& visit) {
+  const std::shared_ptr<const FolderReading> reading = Read(folder);
+  if (reading->openError != 0) throw FailureFromErrno(reading->openError);
+  std::string name;
+  reading->ForEachWithInode([&](const char* entry, unsigned char type, std::uint64_t inode) {
+    name.assign(entry);
+    visit(name, EntryFacts{inode, KindOfType(type)});
   });
 }
 

@@ -1,6 +1,11 @@
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/case_fold.h"
 #include "platform/failure.h"
@@ -30,9 +36,45 @@ bool LinksUnsupported(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
+// Stands for "the file system offers no way to rename that cannot replace a
+// file" among the errno values the moves give; no errno is negative.
+constexpr int kNoSafeWay = -1;
+constexpr char kNoSafeWayText[] =
+    "This file system offers no way to rename without the risk of replacing another file";
+
+bool ClaimUnsupported(int error) { return error == EOPNOTSUPP || error == ENOSYS; }
+
+bool SameEntry(const FileIdentity& a, const FileIdentity& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// Whether the claim made at `path` is still the entry there.
+bool StillClaimed(RenameSystemCalls& calls, const std::string& path, const FileIdentity& claim) {
+  FileIdentity now;
+  return calls.Identify(path, now) == 0 && SameEntry(now, claim);
+}
+
+// Without hard links the new name is claimed first: an exclusive create
+// never replaces anything, and once the claim stands no other program's
+// exclusive create can take the name. The file is then renamed over the
+// claim, after a look that the entry there is still the claim, so that only
+// a program that removes the claim in the moment between that look and the
+// rename could lose a file. 0, or the errno of the failure.
+int MoveOverClaim(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
+  FileIdentity claim;
+  const int created = calls.CreateExclusive(to, claim);
+  if (ClaimUnsupported(created)) return kNoSafeWay;
+  if (created != 0) return created;
+  if (!StillClaimed(calls, to, claim)) return EEXIST;
+  const int renamed = calls.Rename(from, to);
+  // A claim left behind would stand as an empty file under the new name.
+  if (renamed != 0 && StillClaimed(calls, to, claim)) calls.Unlink(to);
+  return renamed;
+}
+
 // The move without RENAME_NOREPLACE, for a file system that refuses the
-// flag: link() never replaces either, and without hard links a look before a
-// plain rename is the only way left. 0, or the errno of the failure.
+// flag: link() never replaces either, and without hard links the new name
+// is claimed before the rename. 0, or the errno of the failure.
 int MoveWithoutFlag(RenameSystemCalls& calls, const std::string& from, const std::string& to) {
   int error = calls.Link(from, to);
   if (error == 0) {
@@ -43,12 +85,12 @@ int MoveWithoutFlag(RenameSystemCalls& calls, const std::string& from, const std
     return error;
   }
   if (!LinksUnsupported(error)) return error;
+  return MoveOverClaim(calls, from, to);
+}
 
-  FileIdentity existing;
-  const int lookup = calls.Identify(to, existing);
-  if (lookup == 0) return EEXIST;
-  if (lookup != ENOENT) return lookup;
-  return calls.Rename(from, to);
+Failure MoveFailure(int error) {
+  if (error == kNoSafeWay) return Failure(kErrOther, kNoSafeWayText);
+  return FailureFromErrno(error);
 }
 
 // 0, or the errno of the failure.
@@ -116,16 +158,16 @@ void ChangeLetterCase(RenameSystemCalls& calls, NoReplaceRefusals* refusals,
       error = EEXIST;
     }
   }
-  if (error != 0) throw FailureFromErrno(error);
+  if (error != 0) throw MoveFailure(error);
 
   error = MoveNoReplace(calls, refusals, temporary, to);
   if (error != 0) {
-    const Failure failure = FailureFromErrno(error);
+    const Failure failure = MoveFailure(error);
     const int back = MoveNoReplace(calls, refusals, temporary, from);
     if (back != 0) {
       throw Failure(failure.Number(),
                     failure.Description() + "; the file could not be put back from " + temporary +
-                        " to " + from + " (" + FailureFromErrno(back).Description() + ")");
+                        " to " + from + " (" + MoveFailure(back).Description() + ")");
     }
     throw failure;
   }
@@ -151,7 +193,7 @@ void RenameWithoutReplacing(RenameSystemCalls& calls, const std::string& from,
     ChangeLetterCase(calls, refusals, from, to, notice);
     return;
   }
-  throw FailureFromErrno(error);
+  throw MoveFailure(error);
 }
 
 namespace {
@@ -241,6 +283,18 @@ class SystemRenameCalls : public RenameSystemCalls {
     }
     return Result(::link(from.c_str(), to.c_str()));
   }
+  int CreateExclusive(const std::string& path, FileIdentity& made) override {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    std::size_t name = 0;
+    const int folder = HeldFolderOf(path, path, name);
+    const UniqueFd fd(folder >= 0 ? ::openat(folder, path.c_str() + name, kFlags, 0600)
+                                  : ::open(path.c_str(), kFlags, 0600));
+    if (!fd) return errno;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) return errno;
+    made = {info.st_dev, info.st_ino};
+    return 0;
+  }
   int Unlink(const std::string& path) override {
     std::size_t name = 0;
     if (const int folder = HeldFolderOf(path, path, name); folder >= 0) {
@@ -284,6 +338,12 @@ class SystemRenameCalls : public RenameSystemCalls {
     return error;
   }
 
+  // The held folder that holds `path`, and where its name begins in it; -1
+  // when it lies in none.
+  int HeldFolder(const std::string& path, std::size_t& name) {
+    return HeldFolderOf(path, path, name);
+  }
+
   // statx of the entry at `path` for its identity, relative to the held
   // folder where it lies in one.
   int Look(const std::string& path, struct statx& info) {
@@ -322,6 +382,152 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to,
   if (m_held) m_held->Forget();
   SystemRenameCalls calls(m_held.get());
   RenameWithoutReplacing(calls, from, to, notice, &m_noReplaceRefusals);
+}
+
+namespace {
+
+FileKind KindOfMode(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG:
+      return FileKind::File;
+    case S_IFDIR:
+      return FileKind::Folder;
+    case S_IFLNK:
+      return FileKind::Link;
+    default:
+      return FileKind::Other;
+  }
+}
+
+// File systems whose stamps never fall below one the kernel handed out
+// before them: the kernel's fine-grained stamps raise a floor that its
+// coarse ones keep to. (Before kernels had that floor, these stamped from
+// the coarse clock, and a stamp read back from a file of ours is then that
+// clock too.)
+constexpr long kStampedTypes[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
+                                  TMPFS_MAGIC};
+// Other file systems of this computer that keep birth times to the
+// nanosecond, from the kernel's coarse clock.
+constexpr long kTickedTypes[] = {F2FS_SUPER_MAGIC, 0xca451a4e /* bcachefs */, 0x2fc12fc1 /* zfs */,
+                                 NILFS_SUPER_MAGIC};
+constexpr long kRemoteTypes[] = {
+    NFS_SUPER_MAGIC,       SMB_SUPER_MAGIC, 0xFF534D42 /* cifs */, 0xFE534D42 /* smb2 */,
+    0x65735546 /* fuse */, V9FS_MAGIC,      CEPH_SUPER_MAGIC,      AFS_SUPER_MAGIC,
+    CODA_SUPER_MAGIC,      0x6B414653 /* kafs */};
+bool Among(long type, const auto& types) {
+  for (const long known : types) {
+    if (static_cast<unsigned long>(type) == static_cast<unsigned long>(known)) return true;
+  }
+  return false;
+}
+
+// The file system's handle of `name` in `dirFd` as bytes: its type, then
+// the handle itself. Empty where the file system has no handles.
+std::string HandleAt(int dirFd, const char* name, int flags) {
+  alignas(file_handle) unsigned char room[sizeof(file_handle) + MAX_HANDLE_SZ] = {};
+  auto* handle = reinterpret_cast<file_handle*>(room);
+  handle->handle_bytes = MAX_HANDLE_SZ;
+  int mount = 0;
+  if (::name_to_handle_at(dirFd, name, handle, &mount, flags) != 0) {
+    if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EOVERFLOW) return {};
+    throw FailureFromErrno(errno);
+  }
+  std::string bytes(sizeof handle->handle_type + handle->handle_bytes, '\0');
+  std::memcpy(bytes.data(), &handle->handle_type, sizeof handle->handle_type);
+  std::memcpy(bytes.data() + sizeof handle->handle_type, room + sizeof(file_handle),
+              handle->handle_bytes);
+  return bytes;
+}
+
+}  // namespace
+
+FileLook PosixFileSystem::Look(const std::string& path) {
+  struct statx info {};
+  SystemRenameCalls calls(m_held.get());
+  if (const int error = calls.Look(path, info); error != 0) throw FailureFromErrno(error);
+  FileLook look;
+  look.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+  look.inode = info.stx_ino;
+  look.kind = KindOfMode(info.stx_mode);
+  if ((info.stx_mask & STATX_BTIME) != 0) {
+    look.born =
+        static_cast<std::int64_t>(info.stx_btime.tv_sec) * 1'000'000'000 + info.stx_btime.tv_nsec;
+  }
+  return look;
+}
+
+DeviceFacts PosixFileSystem::FactsOfDevice(const std::string& folder) {
+  DeviceFacts facts;
+  const UniqueFd open(TooLong(folder) ? OpenFolderStepwise(folder).Release()
+                                      : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!open) return facts;
+  struct statx info {};
+  struct statfs system {};
+  const bool births =
+      ::statx(open.Get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BTIME, &info) == 0 &&
+      (info.stx_mask & STATX_BTIME) != 0;
+  if (births && ::fstatfs(open.Get(), &system) == 0 && !Among(system.f_type, kRemoteTypes)) {
+    facts.births = Among(system.f_type, kStampedTypes)  ? BirthClock::Stamped
+                   : Among(system.f_type, kTickedTypes) ? BirthClock::Ticked
+                                                        : BirthClock::Stepped;
+  }
+  try {
+    facts.handles = !HandleAt(open.Get(), "", AT_EMPTY_PATH).empty();
+  } catch (const Failure&) {
+    facts.handles = false;
+  }
+  return facts;
+}
+
+std::string PosixFileSystem::Handle(const std::string& path) {
+  std::size_t name = 0;
+  SystemRenameCalls calls(m_held.get());
+  if (const int folder = calls.HeldFolder(path, name); folder >= 0) {
+    return HandleAt(folder, path.c_str() + name, 0);
+  }
+  if (TooLong(path)) {
+    const Stepwise at = SplitLong(path);
+    if (!at.folder) throw FailureFromErrno(errno);
+    return HandleAt(at.folder.Get(), at.name.c_str(), 0);
+  }
+  return HandleAt(AT_FDCWD, path.c_str(), 0);
+}
+
+namespace {
+
+std::int64_t Nanoseconds(std::int64_t seconds, std::int64_t nanoseconds) {
+  return seconds * 1'000'000'000 + nanoseconds;
+}
+
+// A stamp the kernel gives a file of ours now: the ctime of a file in
+// memory, changed after a look at it, which the kernel answers with a fine
+// stamp and takes as the floor of every stamp after it. None when the
+// kernel will not make such a file.
+std::optional<std::int64_t> StampOfOwnFile() {
+  const UniqueFd file(
+      static_cast<int>(::syscall(SYS_memfd_create, "tessaline-stamp", MFD_CLOEXEC)));
+  if (!file) return std::nullopt;
+  struct statx info {};
+  if (::statx(file.Get(), "", AT_EMPTY_PATH, STATX_CTIME, &info) != 0 ||
+      ::fchmod(file.Get(), 0600) != 0 ||
+      ::statx(file.Get(), "", AT_EMPTY_PATH, STATX_CTIME, &info) != 0 ||
+      (info.stx_mask & STATX_CTIME) == 0) {
+    return std::nullopt;
+  }
+  return Nanoseconds(info.stx_ctime.tv_sec, info.stx_ctime.tv_nsec);
+}
+
+}  // namespace
+
+BirthBounds PosixFileSystem::BirthBoundsNow() {
+  // The coarse clock as of its last tick: a file stamped from it after this
+  // was stamped no earlier.
+  timespec coarse{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+  BirthBounds bounds;
+  bounds.ticked = Nanoseconds(coarse.tv_sec, coarse.tv_nsec);
+  bounds.stamped = StampOfOwnFile().value_or(bounds.ticked);
+  return bounds;
 }
 
 FileIdentity PosixFileSystem::Identify(const std::string& path) {

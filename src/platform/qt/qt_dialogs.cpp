@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/failure.h"
+#include "platform/qt/modal_over_owner.h"
 
 namespace tessaline::platform::qt {
 
@@ -39,7 +40,7 @@ MessageAnswer QtDialogs::ShowMessage(const std::string& text, const std::string&
         new QSpacerItem(kMinimumMessageWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
         grid->rowCount(), 0, 1, grid->columnCount());
   }
-  const int answer = box.exec();
+  const int answer = ExecModalOver(box, m_owner);
   if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
   return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
@@ -61,7 +62,7 @@ std::string QtDialogs::ShowOpen(const OpenFileDialogSettings& settings) {
   if (auto* names = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
     QObject::connect(&dialog, &QFileDialog::directoryEntered, names, &QLineEdit::clear);
   }
-  if (dialog.exec() != QDialog::Accepted) return {};
+  if (ExecModalOver(dialog, m_owner) != QDialog::Accepted) return {};
   const std::string result = OpenResult(dialog.selectedFiles());
   if (CharacterCount(result) > settings.maxFileSize) {
     throw Failure(kErrDialogBufferTooSmall, "The file name buffer is too small");
@@ -135,11 +136,13 @@ std::string QtDialogs::BrowseForFolder(const std::string& prompt, const std::str
 
 std::string QtDialogs::InputBox(const std::string& prompt, const std::string& title,
                                 const std::string& defaultText) {
-  bool accepted = false;
-  const QString text =
-      QInputDialog::getText(m_owner, QString::fromStdString(title), DisplayText(prompt),
-                            QLineEdit::Normal, QString::fromStdString(defaultText), &accepted);
-  return accepted ? text.toStdString() : std::string();
+  QInputDialog dialog(m_owner);
+  dialog.setWindowTitle(QString::fromStdString(title));
+  dialog.setLabelText(DisplayText(prompt));
+  dialog.setTextEchoMode(QLineEdit::Normal);
+  dialog.setTextValue(QString::fromStdString(defaultText));
+  if (ExecModalOver(dialog, m_owner) != QDialog::Accepted) return {};
+  return dialog.textValue().toStdString();
 }
 
 }  // namespace tessaline::platform::qt

@@ -25,6 +25,7 @@ namespace {
 
 constexpr char kCannotBeRead[] = " cannot be read";
 constexpr char kCannotBeWritten[] = " cannot be written";
+constexpr char kNotAFile[] = "Not a regular file";
 
 int NumberOf(int error) {
   return error == EACCES || error == EPERM ? kErrPermissionDenied : kErrOther;
@@ -53,7 +54,9 @@ Failure DeviceFailure(const QFileDevice& device, const QString& filePath) {
 // anywhere.
 std::optional<QByteArray> FileBytes(const QString& filePath, const char* what) {
   const QByteArray path = QFile::encodeName(filePath);
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe waits for a writer that may
+  // never come, and the window would never open.
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) return std::nullopt;
@@ -64,6 +67,12 @@ std::optional<QByteArray> FileBytes(const QString& filePath, const char* what) {
     const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(fd);
     throw ErrnoFailure(error, filePath, what);
+  }
+  // A pipe, a device or a socket in the file's place is no settings file:
+  // reading it could wait, or never end.
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    throw SettingsFailure(kErrOther, kNotAFile, filePath, what);
   }
   QByteArray bytes;
   char buffer[8192];

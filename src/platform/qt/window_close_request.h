@@ -11,8 +11,9 @@ namespace tessaline::platform::qt {
 // screen. Qt drops that request while a modal dialog blocks the window, so a
 // window whose close button must always work (even while a report stands
 // over it) cannot rely on its close event alone. The request is taken from
-// X11 (also under XWayland); elsewhere the window's own close event is all
-// there is.
+// X11 (also under XWayland); on Wayland, where no such request can be read,
+// the program's dialogs do not block the window in Qt's way
+// (ExecModalOver), so that its own close event still comes.
 class WindowCloseRequest : public QAbstractNativeEventFilter {
  public:
   WindowCloseRequest(const QWidget& window, std::function<void()> onClose);

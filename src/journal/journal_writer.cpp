@@ -1,12 +1,10 @@
-#include "journal/journaling_file_system.h"
+#include "journal/journal_writer.h"
 
 #include <algorithm>
 #include <charconv>
 #include <exception>
 #include <utility>
-#include <vector>
 
-#include "journal/journal_format.h"
 #include "platform/failure.h"
 
 namespace tessaline::journal {
@@ -71,24 +69,79 @@ std::vector<platform::JournalListing> ListJournals(platform::JournalStore& store
   return journals;
 }
 
-JournalingFileSystem::JournalingFileSystem(platform::Renamer& files, platform::JournalStore& store,
-                                           std::function<void(const std::string&)> tell,
-                                           std::function<Clock::time_point()> now)
-    : m_files(files), m_store(store), m_tell(std::move(tell)), m_now(std::move(now)) {}
+JournalWriter::JournalWriter(platform::JournalStore& store, RunFacts run,
+                             std::function<void(const std::string&)> tell,
+                             std::function<Clock::time_point()> now)
+    : m_store(store), m_run(run), m_tell(std::move(tell)), m_now(std::move(now)) {}
 
-JournalingFileSystem::~JournalingFileSystem() = default;
+JournalWriter::~JournalWriter() { Finish(); }
 
-void JournalingFileSystem::BeginRun(std::string workingFolder) {
-  m_workingFolder = std::move(workingFolder);
-  m_file.reset();
-  m_pending.clear();
-  m_recorded = 0;
-  m_renamed = 0;
-  m_state = State::Waiting;
+void JournalWriter::Add(const RecordedFile& file, std::string_view oldPath,
+                        std::string_view newPath) {
+  if (!Recording()) return;
+  AppendRename(m_pending, file, m_lastOldPath, oldPath, newPath);
+  m_lastOldPath.assign(oldPath);
+  ++m_recorded;
 }
 
-void JournalingFileSystem::EndRun() {
-  if (m_state == State::Recording && m_renamed == 0) {
+void JournalWriter::WriteAhead() {
+  if (m_pending.empty()) return;
+  if (m_state == State::Waiting) Open();
+  if (m_state != State::Recording) {
+    m_pending.clear();
+    return;
+  }
+  WritePending(m_now() - m_lastSync >= kSyncInterval ? Flush::Sync : Flush::None);
+}
+
+void JournalWriter::Made() {
+  if (Waiting() == 0) return;
+  ++m_settled;
+  ++m_made;
+  SyncWhenDue();
+}
+
+void JournalWriter::Failed(std::string_view reason) {
+  if (Waiting() == 0) return;
+  if (m_state == State::Recording) {
+    AppendFailed(m_pending, static_cast<std::uint32_t>(m_settled), reason);
+  }
+  ++m_settled;
+}
+
+void JournalWriter::Temporary(std::string_view temporaryPath) {
+  if (Waiting() == 0 || m_state != State::Recording) return;
+  AppendTemporary(m_pending, static_cast<std::uint32_t>(m_settled), temporaryPath);
+  WritePending(Flush::None);
+}
+
+void JournalWriter::Withdraw() {
+  const std::size_t count = Waiting();
+  if (count == 0) return;
+  if (m_state == State::Recording) AppendWithdrawn(m_pending, static_cast<std::uint32_t>(count));
+  m_recorded -= count;
+}
+
+// A long group is made over many seconds; what was written of it goes to
+// the disk once a second all the same.
+void JournalWriter::SyncWhenDue() {
+  if (m_state != State::Recording || m_now() - m_lastSync < kSyncInterval) return;
+  if (!m_pending.empty()) {
+    WritePending(Flush::Sync);
+    return;
+  }
+  if (!m_unsynced) return;
+  try {
+    m_file->Sync();
+    m_unsynced = false;
+    m_lastSync = m_now();
+  } catch (const std::exception& error) {
+    GiveUp(error);
+  }
+}
+
+void JournalWriter::Finish() {
+  if (m_state == State::Recording && m_made == 0) {
     // Nothing to undo: a journal would only push a real run out.
     try {
       m_store.Remove(m_name);
@@ -102,65 +155,16 @@ void JournalingFileSystem::EndRun() {
   }
   m_file.reset();
   m_pending.clear();
-  m_state = State::Idle;
+  m_state = State::Ended;
 }
 
-void JournalingFileSystem::Rename(const std::string& from, const std::string& to,
-                                  const platform::TemporaryNameNotice& notice) {
-  if (m_state == State::Idle || m_state == State::Off) {
-    m_files.Rename(from, to, notice);
-    return;
-  }
-  // A file that cannot be looked at cannot be renamed either; it fails here
-  // as the rename would, before a record names it.
-  const platform::FileIdentity file = m_files.Identify(from);
-  if (m_state == State::Waiting) Open();
-  if (m_state != State::Recording) {
-    m_files.Rename(from, to, notice);
-    ++m_renamed;
-    return;
-  }
-  const std::string_view recordedFrom = Recorded(from, m_fromScratch);
-  if (m_recorded == 0) {
-    AppendRename(m_pending, file, recordedFrom, Recorded(to, m_toScratch));
-  } else {
-    AppendRenameAfter(m_pending, file, m_lastRecordedFrom, recordedFrom, Recorded(to, m_toScratch));
-  }
-  m_lastRecordedFrom.assign(recordedFrom);
-  WritePending(m_now() - m_lastSync >= kSyncInterval ? Flush::Sync : Flush::None);
-  if (m_state == State::Recording) ++m_recorded;
-  try {
-    m_files.Rename(from, to, [&](const std::string& temporary) {
-      if (m_state == State::Recording) {
-        AppendTemporary(m_pending, Recorded(temporary, m_fromScratch));
-        WritePending(Flush::None);
-      }
-      if (notice) notice(temporary);
-    });
-  } catch (...) {
-    if (m_state == State::Recording) {
-      AppendMark(m_pending, RecordKind::Failed);
-      WritePending(Flush::None);
-    }
-    throw;
-  }
-  ++m_renamed;
-}
-
-std::string_view JournalingFileSystem::Recorded(const std::string& path,
-                                                std::string& scratch) const {
-  if (m_workingFolder.empty() || path.starts_with('/')) return path;
-  scratch.assign(m_workingFolder);
-  if (!scratch.ends_with('/')) scratch += '/';
-  scratch += path;
-  return scratch;
-}
-
-void JournalingFileSystem::Open() {
+void JournalWriter::Open() {
   try {
     const std::vector<platform::JournalListing> journals = ListJournals(m_store);
     std::uint64_t next = journals.empty() ? 1 : JournalNumber(journals.front().name) + 1;
     Prune(journals);
+    std::string head(kJournalHeader);
+    AppendRun(head, m_run);
     for (int attempt = 1;; ++attempt, ++next) {
       if (next > kLastJournalNumber) {
         throw platform::Failure(platform::kErrOther,
@@ -168,7 +172,7 @@ void JournalingFileSystem::Open() {
       }
       try {
         m_name = JournalName(next);
-        m_file = m_store.Create(m_name, kJournalHeader);
+        m_file = m_store.Create(m_name, head);
         break;
       } catch (const platform::Failure& failure) {
         if (failure.Number() != platform::kErrFileExists || attempt == kCreateTries) throw;
@@ -186,7 +190,7 @@ void JournalingFileSystem::Open() {
 // beyond the most kept; the user hears once when a run that was never
 // undone goes with them. A journal that will not go only takes up room; it
 // is tried again at the next run.
-void JournalingFileSystem::Prune(const std::vector<platform::JournalListing>& journals) {
+void JournalWriter::Prune(const std::vector<platform::JournalListing>& journals) {
   const auto now = std::chrono::system_clock::now();
   std::string undoneMark;
   AppendMark(undoneMark, RecordKind::Undone);
@@ -205,23 +209,32 @@ void JournalingFileSystem::Prune(const std::vector<platform::JournalListing>& jo
   if (notUndone > 0) m_tell(PrunedText(m_store.Location(), notUndone));
 }
 
-void JournalingFileSystem::WritePending(Flush flush) {
+void JournalWriter::WritePending(Flush flush) {
   try {
-    m_file->Write(m_pending);
-    m_pending.clear();
+    if (!m_pending.empty()) {
+      m_file->Write(m_pending);
+      m_pending.clear();
+      m_unsynced = true;
+    }
     if (flush == Flush::Sync) {
       m_file->Sync();
+      m_unsynced = false;
       m_lastSync = m_now();
     } else if (flush == Flush::Finish) {
       m_file->Finish();
+      m_unsynced = false;
     }
   } catch (const std::exception& error) {
     GiveUp(error);
   }
 }
 
-void JournalingFileSystem::GiveUp(const std::exception& error) {
-  const bool nothingKept = m_recorded == 0;
+void JournalWriter::Cut(const std::string& description) {
+  if (Recording()) GiveUp(platform::Failure(platform::kErrOther, description));
+}
+
+void JournalWriter::GiveUp(const std::exception& error) {
+  const bool nothingKept = m_made == 0;
   m_state = State::Off;
   m_pending.clear();
   if (m_file) {
