@@ -557,6 +557,60 @@ class TestProgramOptions : public QObject {
     QCOMPARE(errors, err);
   }
 
+  // A run by content follows the command line's rules as a run with --to
+  // does: a file named like an option goes after "--", the folders whose
+  // names begin with a dot are left alone unless asked for, and --verbose
+  // names each rename and each folder passed over.
+  void aRunByContentFollowsTheCommandLinesRules_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<Strings>("out");
+    QTest::addColumn<Strings>("err");
+    QTest::newRow("dashes/refused")
+        << Strings{"--by-content", "--dry-run", "-name", "a.txt"} << 2 << Strings{}
+        << Strings{
+               "tessaline-works: Unknown option '-name'; a file name that begins with '-' "
+               "goes after '--'",
+               "Try 'tessaline-works --help' for more information."};
+    QTest::newRow("dashes/after") << Strings{"--by-content", "--dry-run", "--", "-name", "a.txt"}
+                                  << 0
+                                  << Strings{"-name -> -name.jpg", "a.txt -> a.jpg",
+                                             "would rename 2, unchanged 0, skipped 0, failed 0"}
+                                  << Strings{};
+    QTest::newRow("dot-folder/below, verbose")
+        << Strings{"--by-content", "--verbose", "project"} << 0
+        << Strings{"project/notes.txt -> project/notes.pdf",
+                   "renamed 1, unchanged 0, skipped 0, failed 0"}
+        << Strings{"project/.git/: skipped folder (hidden folder)"};
+    QTest::newRow("dot-folder/--hidden")
+        << Strings{"--by-content", "--dry-run", "--hidden", "project"} << 0
+        << Strings{"project/notes.txt -> project/notes.pdf",
+                   "project/.git/HEAD -> project/.git/HEAD.jpg",
+                   "would rename 2, unchanged 0, skipped 0, failed 0"}
+        << Strings{};
+  }
+  void aRunByContentFollowsTheCommandLinesRules() {
+    using tessaline::testsupport::Sample;
+    QFETCH(Strings, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(Strings, out);
+    QFETCH(Strings, err);
+    const std::pair<const char*, Sample> files[] = {
+        {"-name", Sample::Jpeg},
+        {"a.txt", Sample::Jpeg},
+        {"project/notes.txt", Sample::Pdf},
+        {"project/.git/HEAD", Sample::Jpeg},
+    };
+    for (const auto& [name, sample] : files) {
+      QVERIFY(tessaline::testsupport::WriteFile(m_data->filePath(QString::fromUtf8(name)),
+                                                tessaline::testsupport::SampleBytes(sample)));
+    }
+    const Result result = Run(arguments, m_data->path());
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(Lines(result.out), out);
+    QCOMPARE(Lines(result.err), err);
+  }
+
   // A run leaves a git repository inside the folder it renames as it was.
   void aRunLeavesARepositoryAlone() {
     for (const std::string name :

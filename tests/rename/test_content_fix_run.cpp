@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "fakes/fake_services.h"
+#include "journal/journal_format.h"
 #include "rename/content_findings.h"
 #include "rename/content_fix_run.h"
 #include "support/content_samples.h"
@@ -87,6 +88,42 @@ class TestContentFixRun : public QObject {
     run.Start(plan, {0});
     QVERIFY(fake.dialogs.messages.empty());
     QCOMPARE(fake.eventLoop.yields, std::size_t(0));
+  }
+
+  // Kept in the journal, a fix is one run, recorded as a fix from content,
+  // its renames written ahead a group at a time and never one by one.
+  void aFixIsRecordedAheadInGroupsAsAFixFromContent() {
+    fakes::FakeServices fake;
+    constexpr std::size_t kFiles = 600;
+    platform::PackedStrings paths;
+    rename::ContentFindings findings;
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      const std::string path = "/d/f" + std::to_string(i) + ".txt";
+      fake.files.AddFileWithContent(path, testsupport::SampleBytes(Sample::Jpeg).toStdString());
+      paths.Add(path);
+      findings.Look(fake.files, path);
+      rows.push_back(i);
+    }
+    const rename::RenamePlan plan =
+        rename::PlanByContent(fake.files, fake.files, std::move(paths), findings, {},
+                              rename::ClashRule::FirstInListOrder);
+    std::vector<std::string> told;
+    rename::ContentFixRun run(fake.services, true,
+                              [&](const std::string& message) { told.push_back(message); });
+    run.Start(plan, rows);
+
+    QVERIFY(fake.files.IsFile("/d/f0.jpg"));
+    QCOMPARE(fake.journals.files.size(), std::size_t{1});
+    const journal::Journal written = journal::ReadJournal(fake.journals.files.begin()->second);
+    QVERIFY(written.finished);
+    QCOMPARE(written.run.origin, journal::RunOrigin::FromContent);
+    QCOMPARE(written.entries.size(), kFiles);
+    QCOMPARE(written.entries.front().oldPath, std::string("/d/f0.txt"));
+    QCOMPARE(written.entries.front().newPath, std::string("/d/f0.jpg"));
+    // Three groups and the end.
+    QCOMPARE(fake.journals.writes, std::size_t{4});
+    QVERIFY(told.empty());
   }
 };
 
