@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -59,11 +58,9 @@ ContentFixModel::ContentFixModel(platform::PackedStrings paths, const QPalette& 
     : QAbstractTableModel(parent),
       m_paths(std::move(paths)),
       m_negative(NegativeColour(palette)),
-      m_quiet(QuietColour(palette)) {
+      m_quiet(QuietColour(palette)),
+      m_problemIcon(ProblemIcon()) {
   m_misfits.Build(m_paths.Count(), [](std::size_t) { return false; });
-  if (QApplication::style()) {
-    m_problemIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-  }
 }
 
 int ContentFixModel::rowCount(const QModelIndex& parent) const {
@@ -86,18 +83,18 @@ bool ContentFixModel::Failing(std::size_t row) const {
   return m_plan && rename::IsRefused(m_plan->Status(row));
 }
 
-QString ContentFixModel::NewName(std::size_t row) const {
+std::string ContentFixModel::NewNameBytes(std::size_t row) const {
   const std::string_view path = m_paths.At(row);
   const std::size_t nameStart = rename::NameStart(path);
-  if (m_plan) return QString::fromUtf8((*m_plan)[row].target.substr(nameStart));
-  if (row >= Read()) return {};
+  if (m_plan) return std::string((*m_plan)[row].target.substr(nameStart));
   std::string name;
+  if (row >= Read()) return name;
   if (const std::optional<std::string_view> extension = m_findings.NewExtension(row)) {
     rename::AppendReplacedExtension(name, path.substr(nameStart), *extension);
   } else {
     name = path.substr(nameStart);
   }
-  return QString::fromStdString(name);
+  return name;
 }
 
 QString ContentFixModel::Problem(std::size_t row) const {
@@ -128,9 +125,19 @@ QVariant ContentFixModel::data(const QModelIndex& index, int role) const {
           if (!read || m_findings[row].type == rename::kNoContentType) return QString();
           return QString::fromStdString(m_findings.TypeOf(row).description);
         case NewNameColumn:
-          return NewName(row);
+          return QString::fromStdString(NewNameBytes(row));
         case ProblemColumn:
           return Problem(row);
+      }
+      return {};
+    case kNameBytesRole:
+      switch (index.column()) {
+        case FileColumn: {
+          const std::string_view path = m_paths.At(row);
+          return QByteArray(path.data(), static_cast<qsizetype>(path.size()));
+        }
+        case NewNameColumn:
+          return QByteArray::fromStdString(NewNameBytes(row));
       }
       return {};
     case Qt::DecorationRole:
@@ -205,8 +212,7 @@ ContentFixDialog::ContentFixDialog(platform::Services& services, platform::FileC
   m_model = new ContentFixModel(std::move(paths), palette(), this);
 
   m_counts = new QLabel(ReadingLine(0, m_model->Listed()), this);
-  m_counts->setAccessibleName(m_counts->text());
-  m_counts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  SetUpCountsLine(*m_counts);
   m_progress = new QProgressBar(this);
   m_progress->setRange(0, 1000);
   m_progress->setValue(0);
@@ -225,6 +231,7 @@ ContentFixDialog::ContentFixDialog(platform::Services& services, platform::FileC
   renames->setWordWrap(true);
 
   m_onlyMisfits = new QCheckBox(QString::fromUtf8(kOnlyMisfits), this);
+  m_onlyMisfits->setAccessibleName(m_onlyMisfits->text());
   m_onlyMisfits->setEnabled(false);
   connect(m_onlyMisfits, &QCheckBox::toggled, this, [this](bool only) {
     m_model->ShowOnlyMisfits(only);
@@ -232,15 +239,21 @@ ContentFixDialog::ContentFixDialog(platform::Services& services, platform::FileC
     UpdateButtons();
   });
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  // Close is added last: Qt's box then stands before its buttons in the
+  // focus chain, as the stand-in for the first of them, and Tab from Copy
+  // as Text goes on to Close instead of back to Rename.
+  auto* buttons = new QDialogButtonBox(this);
   m_rename = buttons->addButton(QString::fromUtf8(kRenameCaption), QDialogButtonBox::ActionRole);
   m_copy = buttons->addButton(QString::fromUtf8(kCopyAsText), QDialogButtonBox::ActionRole);
-  // Enter closes: renaming takes a deliberate press of Rename.
+  m_close = buttons->addButton(QDialogButtonBox::Close);
+  // Enter closes: renaming takes a deliberate press of Rename, and copying
+  // replaces what the user had on the clipboard.
   for (QPushButton* button : {m_rename, m_copy}) {
     button->setAutoDefault(false);
     button->setEnabled(false);
   }
-  buttons->button(QDialogButtonBox::Close)->setDefault(true);
+  m_close->setDefault(true);
+  for (QPushButton* button : {m_rename, m_copy, m_close}) SetUpButton(*button);
   connect(m_copy, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(m_model->AsText()); });
   connect(m_rename, &QPushButton::clicked, this, [this] {
@@ -258,6 +271,13 @@ ContentFixDialog::ContentFixDialog(platform::Services& services, platform::FileC
   layout->addWidget(m_onlyMisfits);
   layout->addWidget(buttons);
   resize(900, 520);
+
+  // The order the eye reads in: the counts, the rows, the choice, the buttons.
+  setTabOrder(m_counts, m_table);
+  setTabOrder(m_table, m_onlyMisfits);
+  setTabOrder(m_onlyMisfits, m_rename);
+  setTabOrder(m_rename, m_copy);
+  setTabOrder(m_copy, m_close);
 
   m_table->setFocus();
   if (m_model->rowCount() > 0) m_table->selectRow(0);
@@ -277,8 +297,7 @@ void ContentFixDialog::ReadSome() {
   const Clock::time_point until = Clock::now() + kReadingSlice;
   m_model->ReadMore(m_content, [&] { return Clock::now() < until; });
   const std::size_t listed = m_model->Listed();
-  m_counts->setText(ReadingLine(m_model->Read(), listed));
-  m_counts->setAccessibleName(m_counts->text());
+  ShowCounts(*m_counts, ReadingLine(m_model->Read(), listed));
   m_progress->setValue(listed == 0 ? 1000 : static_cast<int>(m_model->Read() * 1000 / listed));
   if (m_model->Read() < listed) return;
   m_reader.stop();
@@ -300,8 +319,7 @@ void ContentFixDialog::CheckPlan() {
     return;
   }
   const PreviewCounts counts = m_model->Counts();
-  m_counts->setText(CountsLine(counts));
-  m_counts->setAccessibleName(m_counts->text());
+  ShowCounts(*m_counts, CountsLine(counts));
   m_progress->hide();
   m_onlyMisfits->setEnabled(true);
   UpdateButtons();

@@ -84,12 +84,15 @@ class ContentFixModel : public QAbstractTableModel {
   void ShowOnlyMisfits(bool only);
   // The list's rows the table shows, in list order.
   std::vector<std::size_t> ShownRows() const;
+  // The rows shown, one line each, the columns parted by tabs, names quoted
+  // as Preview New Names quotes them.
   QString AsText() const { return TableAsText(*this); }
 
  private:
   void ShowRead(std::size_t first, std::size_t end);
   bool Failing(std::size_t row) const;
-  QString NewName(std::size_t row) const;
+  // The new name's bytes; the name itself where nothing is known of it yet.
+  std::string NewNameBytes(std::size_t row) const;
   QString Problem(std::size_t row) const;
 
   platform::PackedStrings m_paths;
@@ -122,6 +125,7 @@ class ContentFixDialog : public QDialog {
   QCheckBox* OnlyMisfits() const { return m_onlyMisfits; }
   QPushButton* RenameButton() const { return m_rename; }
   QPushButton* CopyButton() const { return m_copy; }
+  QPushButton* CloseButton() const { return m_close; }
   // Whether every file is read and the plan checked.
   bool Ready() const { return m_model->Plan() != nullptr; }
 
@@ -150,6 +154,7 @@ class ContentFixDialog : public QDialog {
   QCheckBox* m_onlyMisfits = nullptr;
   QPushButton* m_rename = nullptr;
   QPushButton* m_copy = nullptr;
+  QPushButton* m_close = nullptr;
   QTimer m_reader;
   bool m_closed = false;
   std::vector<std::size_t> m_rowsToRename;

@@ -143,6 +143,50 @@ class TestFixFromContent : public QObject {
     }
   }
 
+  // As in Preview New Names: copied rows stay one line each whatever the
+  // names hold, Tab reaches every control in reading order, each with a
+  // name a screen reader can say, and Enter closes without renaming or
+  // copying.
+  void theKeyboardAndTheClipboardWorkAsInThePreview() {
+    fakes::FakeServices fake;
+    std::vector<std::string> paths;
+    for (const std::string path : {"/d/tab\there.txt", "/d/caf\xe9.txt"}) {
+      fake.files.AddFileWithContent(path, testsupport::SampleBytes(Sample::Jpeg).toStdString());
+      paths.push_back(path);
+    }
+    app::ContentFixDialog dialog(fake.services, fake.files, Packed(paths));
+    QTRY_VERIFY(dialog.Ready());
+    dialog.CopyButton()->click();
+    QCOMPARE(QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("$'/d/tab\\there.txt'\tJPEG image\t$'tab\\there.jpg'\t"),
+                          QStringLiteral("$'/d/caf\\xe9.txt'\tJPEG image\t$'caf\\xe9.jpg'\t")}));
+
+    QApplication::clipboard()->setText(QStringLiteral("the user's own"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QTRY_VERIFY(dialog.Table()->hasFocus());
+    QList<QWidget*> stops;
+    stops << QApplication::focusWidget();
+    for (int i = 0; i < 6; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      stops << QApplication::focusWidget();
+    }
+    const QList<QWidget*> expected{dialog.Table(),      dialog.OnlyMisfits(), dialog.RenameButton(),
+                                   dialog.CopyButton(), dialog.CloseButton(), dialog.Counts(),
+                                   dialog.Table()};
+    QCOMPARE(stops, expected);
+    for (QWidget* stop : stops) {
+      QVERIFY2(!stop->accessibleName().isEmpty(), stop->metaObject()->className());
+    }
+    QTRY_VERIFY(dialog.Table()->hasFocus());
+    QTest::keyClick(dialog.Table(), Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("the user's own"));
+    QVERIFY(dialog.RowsToRename().empty());
+  }
+
   // Closed before Rename, while the files are still read or after: nothing
   // on disk changes and no run is recorded.
   void closingRenamesNothing_data() {
