@@ -459,6 +459,9 @@ class TestPreviewNewNames : public QObject {
     QCOMPARE(dialog.Counts()->text(),
              QStringLiteral("3 files will be renamed, 1 unchanged, 0 will fail"));
     QVERIFY(!dialog.Model()->index(0, 2).data(Qt::DecorationRole).value<QIcon>().isNull());
+    // Heard without the icon, it says that it is a warning.
+    QCOMPARE(dialog.Model()->index(0, 2).data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("warning: holds a JPEG image"));
     QVERIFY(!dialog.Model()->index(1, 2).data(Qt::DecorationRole).isValid());
     QVERIFY(!dialog.Model()->index(0, 2).data(Qt::ForegroundRole).isValid());
     dialog.OnlyProblems()->setChecked(true);
@@ -481,6 +484,31 @@ class TestPreviewNewNames : public QObject {
     QTRY_COMPARE(reads(), 1);
     QCOMPARE(unseen.Model()->index(0, 2).data().toString(), QStringLiteral("holds an MP3 audio"));
     QCOMPARE(reads(), 1);
+  }
+
+  // A row with warnings of both kinds shows both, the notes' first; the
+  // counts count the notes' warnings only, which are known at once.
+  void warningsOfTheNotesAndOfTheContentStandTogether() {
+    fakes::FakeFileSystem files;
+    files.AddFileWithContent("/ro/photo.txt",
+                             testsupport::SampleBytes(testsupport::Sample::Jpeg).toStdString());
+    fakes::FakeFolderAccess access;
+    access.denied = {"/ro/"};
+    platform::PackedStrings paths;
+    paths.Add("/ro/photo.txt");
+    rename::RenamePlan plan = rename::PlanRenames(files, files, std::move(paths), "csv");
+    app::PreviewNotes notes = app::NotePlan(plan, "csv", &access);
+    app::PreviewDialog dialog(std::move(plan), std::move(notes), nullptr, &files);
+    QCOMPARE(Shown(*dialog.Model()),
+             QStringList{QStringLiteral("/ro/photo.txt | photo.csv | the folder does not let you "
+                                        "rename files in it; holds a JPEG image")});
+    QCOMPARE(dialog.Counts()->text(),
+             QStringLiteral("New extension \"csv\": 1 file will be renamed, 0 unchanged, 0 will "
+                            "fail, 1 with a warning"));
+    dialog.CopyButton()->click();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("/ro/photo.txt\tphoto.csv\tthe folder does not let you rename files "
+                            "in it; holds a JPEG image\n"));
   }
 
   // A file in a folder the user may not rename in: the preview warns of it
