@@ -6,8 +6,10 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +59,32 @@ QStringList Tree(const QString& folder) {
   }
   entries.sort();
   return entries;
+}
+
+// As testsupport::WhenModalShows, but once the dialog has read every file
+// and checked its plan: `act` runs with `ready` set then, or without it when
+// that has not come in 10 s. Waiting inside `act` would not do: the dialog
+// checks its plan in steps with turns of the event loop between them, `act`
+// may come in one of those turns, and a wait there would keep the check from
+// ever ending.
+void WhenReady(std::function<void(app::ContentFixDialog&)> act, bool& ready) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  auto* waited = new QElapsedTimer;
+  waited->start();
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, act, &ready] {
+    auto* dialog = qobject_cast<app::ContentFixDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    ready = dialog->Ready();
+    if (!ready && !waited->hasExpired(10000)) return;
+    timer->stop();
+    timer->deleteLater();
+    delete waited;
+    QPointer<QDialog> guard(dialog);
+    if (ready) act(*dialog);
+    if (guard && guard->isVisible()) guard->reject();
+  });
+  timer->start();
 }
 
 }  // namespace
@@ -201,12 +229,16 @@ class TestFixFromContent : public QObject {
     auto form = std::make_unique<app::Form1>(m_fixture.Options());
     form->ListView1()->AddRow(PathOf("photo.txt"));
     bool shown = false;
-    bool readyWhenClosed = false;
-    testsupport::WhenModalShows<app::ContentFixDialog>([&](app::ContentFixDialog& dialog) {
+    const auto close = [&](app::ContentFixDialog& dialog) {
       shown = true;
-      if (waitUntilReady) readyWhenClosed = QTest::qWaitFor([&] { return dialog.Ready(); }, 10000);
       QTest::keyClick(dialog.Table(), Qt::Key_Escape);
-    });
+    };
+    bool readyWhenClosed = false;
+    if (waitUntilReady) {
+      WhenReady(close, readyWhenClosed);
+    } else {
+      testsupport::WhenModalShows<app::ContentFixDialog>(close);
+    }
     form->FixExtensionsFromContent();
     QVERIFY(shown);
     QCOMPARE(readyWhenClosed, waitUntilReady);
@@ -260,14 +292,14 @@ class TestFixFromContent : public QObject {
     QStringList shown;
     bool ready = false;
     bool changedBeforeRename = true;
-    testsupport::WhenModalShows<app::ContentFixDialog>([&](app::ContentFixDialog& dialog) {
-      ready = QTest::qWaitFor([&] { return dialog.Ready(); }, 10000);
-      if (!ready) return;
-      if (onlyMisfits) dialog.OnlyMisfits()->setChecked(true);
-      shown = Shown(*dialog.Model());
-      changedBeforeRename = Tree(m_files.path()) != before;
-      dialog.RenameButton()->click();
-    });
+    WhenReady(
+        [&](app::ContentFixDialog& dialog) {
+          if (onlyMisfits) dialog.OnlyMisfits()->setChecked(true);
+          shown = Shown(*dialog.Model());
+          changedBeforeRename = Tree(m_files.path()) != before;
+          dialog.RenameButton()->click();
+        },
+        ready);
     QTimer::singleShot(0, this, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
