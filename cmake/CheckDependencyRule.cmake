@@ -1,8 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # The logic folders are plain C++: they may include the standard library,
-# the platform interfaces and the logic folders below them, never Qt or the
-# operating system. The table says which logic folder may use which; an edge
-# that is not in it (a folder reaching up, or sideways) fails the check.
+# the platform interfaces and the logic folders below them, never the
+# operating system, and of Qt only the few QtCore headers listed (the shared
+# MIME database and the text it answers in), never widgets. The table says
+# which logic folder may use which; an edge that is not in it (a folder
+# reaching up, or sideways) fails the check.
 set(logic_folders filelist scan rename samples journal batch)
 set(allowed_filelist "")
 set(allowed_scan filelist)
@@ -10,6 +12,8 @@ set(allowed_rename journal)
 set(allowed_samples filelist scan)
 set(allowed_journal "")
 set(allowed_batch filelist scan rename journal)
+
+set(allowed_qt_core QByteArray QMimeDatabase QMimeType QString QStringList)
 
 set(forbidden_pattern "#[ \t]*include[ \t]*<(Q[A-Za-z]+|Qt[A-Za-z]*/[^>]*|sys/[^>]*|unistd\\.h|fcntl\\.h|dirent\\.h|fnmatch\\.h|linux/[^>]*|errno\\.h)>")
 set(project_include "#[ \t]*include[ \t]*\"([A-Za-z_]+)/")
@@ -19,6 +23,10 @@ foreach(folder IN LISTS logic_folders)
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" lines REGEX "${forbidden_pattern}")
     foreach(line IN LISTS lines)
+      string(REGEX MATCH "<([A-Za-z]+)>" header "${line}")
+      if(CMAKE_MATCH_1 IN_LIST allowed_qt_core)
+        continue()
+      endif()
       string(APPEND violations "${source}: ${line}\n")
     endforeach()
     file(STRINGS "${source}" lines REGEX "#[ \t]*include[ \t]*\"platform/(posix|qt)/")

@@ -69,9 +69,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 # Library dependencies come from the program itself; the window system
-# plug-ins are loaded at run time, so they are named here.
+# plug-ins are loaded at run time, and the shared MIME database that tells
+# what a file holds is read at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, shared-mime-info")
 # Qt's own dialog texts and buttons in the desktop's language; the program
 # runs in English without them. Without Qt's Wayland plug-in the window runs
 # through XWayland on a Wayland desktop; with it, natively.

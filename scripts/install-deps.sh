@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev
+  shared-mime-info  # the MIME database that tells what a file holds (--by-content)
   libxcb1-dev  # the window manager's close request, read while a report blocks the window
   fonts-liberation
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick

@@ -67,6 +67,10 @@ Form1Options RealServices::Complete(Form1Options options) {
     m_files = std::make_unique<platform::posix::PosixFileSystem>();
   if (!options.files) options.files = m_files.get();
   if (!options.renamer) options.renamer = m_files.get();
+  if (!options.content) {
+    m_content = std::make_unique<platform::posix::PosixFileContent>();
+    options.content = m_content.get();
+  }
   if (!options.dialogs) {
     auto dialogs = std::make_unique<platform::qt::QtDialogs>();
     // Modal over the window, which does not exist yet.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "platform/posix/posix_file_content.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace tessaline::app {
@@ -37,6 +38,7 @@ class RealServices {
  private:
   std::unique_ptr<platform::SettingsStore> m_settings;
   std::unique_ptr<platform::posix::PosixFileSystem> m_files;
+  std::unique_ptr<platform::posix::PosixFileContent> m_content;
   std::unique_ptr<platform::Dialogs> m_dialogs;
   std::unique_ptr<platform::Shell> m_shell;
   std::unique_ptr<platform::EventLoop> m_eventLoop;

@@ -25,6 +25,7 @@
 #include "platform/case_fold.h"
 #include "platform/narrow_code.h"
 #include "platform/path_parts.h"
+#include "platform/posix/posix_file_content.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_journal_store.h"
 #include "platform/qt/file_url.h"
@@ -43,6 +44,7 @@ constexpr char kHelpHint[] = "Try 'tessaline-works --help' for more information.
 constexpr char kDashesHint[] = "a file name that begins with '-' goes after '--'";
 constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kToOption = "--to";
+constexpr std::string_view kByContentOption = "--by-content";
 
 // QCommandLineParser works on QString, and a name on Linux is bytes. Each
 // byte that is not part of well-formed UTF-8 travels as a lone low surrogate
@@ -210,14 +212,17 @@ struct SplitArguments {
 };
 
 // Whether the words ask for a run without a window (a value of another
-// option that reads "--to" does not). Such a run makes no application
+// option that reads "--to" or "--by-content" does not). Such a run makes no application
 // object, so no word of it is Qt's: a file named "-name" or "-style" is not
 // read as Qt's option, nor does it take the next path with it.
 bool AsksForBatchRun(const std::vector<std::string>& arguments) {
   std::size_t i = 1;
   while (i < arguments.size() && arguments[i] != kEndOfOptions) {
     const std::string& argument = arguments[i];
-    if (argument == kToOption || argument.starts_with(std::string(kToOption) + '=')) return true;
+    if (argument == kToOption || argument.starts_with(std::string(kToOption) + '=') ||
+        argument == kByContentOption) {
+      return true;
+    }
     std::size_t words = 1;
     try {
       words = ReaderOf(arguments, i).words;
@@ -262,38 +267,47 @@ struct ProgramOptions {
       QStringLiteral("to"),
       QStringLiteral("Rename without a window: give every file the extension <ext>."),
       QStringLiteral("ext")};
+  QCommandLineOption byContent{
+      QStringLiteral("by-content"),
+      QStringLiteral("Rename without a window: give every file whose extension does not fit "
+                     "what it holds (read from its first bytes) the extension its content calls "
+                     "for. A file whose content is not recognised keeps its name.")};
   QCommandLineOption dryRun{
       QStringLiteral("dry-run"),
-      QStringLiteral("With --to: print \"old -> new\" for every file that would change, and "
-                     "change nothing.")};
+      QStringLiteral(
+          "With --to or --by-content: print \"old -> new\" for every file that would change, and "
+          "change nothing.")};
   QCommandLineOption filter{
       QStringLiteral("filter"),
-      QStringLiteral("With --to: in the folders named, take only the files whose extension "
-                     "matches <ext> (with or without its dot; wildcards allowed; default *, every "
-                     "file). Given more than once, a file matching any of them is taken. Files "
-                     "named themselves are always taken."),
+      QStringLiteral(
+          "With --to or --by-content: in the folders named, take only the files whose extension "
+          "matches <ext> (with or without its dot; wildcards allowed; default *, every "
+          "file). Given more than once, a file matching any of them is taken. Files "
+          "named themselves are always taken."),
       QStringLiteral("ext"), QString::fromUtf8(batch::kEveryExtension)};
   QCommandLineOption verbose{
       QStringLiteral("verbose"),
-      QStringLiteral("With --to: list each rename as \"old -> new\" on standard output, and "
-                     "name on standard error every file of the folders named that is skipped "
-                     "(a name beginning with ~, a hidden file, a name that is not UTF-8) as "
-                     "\"path: skipped (reason)\", and every folder passed over with all it "
+      QStringLiteral("With --to or --by-content: list each rename as \"old -> new\" on standard "
+                     "output, and name on standard error every file of the folders named that is "
+                     "skipped (a name beginning with ~, a hidden file, a name that is not UTF-8) "
+                     "as \"path: skipped (reason)\", and every folder passed over with all it "
                      "holds (a name beginning with a dot, or holding ?, a control character or "
-                     "bytes that are not UTF-8) as \"path/: skipped folder (reason)\".")};
+                     "bytes that are not UTF-8) as \"path/: skipped folder (reason)\"; with "
+                     "--by-content also every file that keeps its name for a reason (its content "
+                     "not recognised, an empty file), as \"path: unchanged (reason)\".")};
   QCommandLineOption hidden{
       QStringLiteral("hidden"),
-      QStringLiteral("With --to: walk the folders whose names begin with a dot (.git, .cache) "
-                     "below the folders named too. Without it they are passed over with all "
-                     "they hold, as the window passes them over.")};
+      QStringLiteral("With --to or --by-content: walk the folders whose names begin with a dot "
+                     "(.git, .cache) below the folders named too. Without it they are passed "
+                     "over with all they hold, as the window passes them over.")};
   QCommandLineOption undo{QStringLiteral("undo"), QStringLiteral("Undo the last rename run.")};
   QCommandLineOption askUndo{QStringLiteral("ask-undo"),
                              QStringLiteral("Ask, then undo the last rename run.")};
 };
 
 std::vector<const QCommandLineOption*> AllOptions(const ProgramOptions& options) {
-  return {&options.help,    &options.version, &options.to,   &options.dryRun, &options.filter,
-          &options.verbose, &options.hidden,  &options.undo, &options.askUndo};
+  return {&options.help,   &options.version, &options.to,     &options.byContent, &options.dryRun,
+          &options.filter, &options.verbose, &options.hidden, &options.undo,      &options.askUndo};
 }
 
 // An option the program does not take is named as given, with the way to
@@ -335,10 +349,13 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
   parser.setApplicationDescription(QStringLiteral(
       "Changes the extension of many files at once.\n\n"
-      "Without --to, opens the window and adds the files and folders named to its list,\n"
-      "as if they were dropped on it. With --to, renames them without a window: a file\n"
-      "keeps its name up to its last dot and gets the new extension after it (a name\n"
-      "without a dot gets a dot and the extension); no file is ever overwritten.\n"
+      "Without --to or --by-content, opens the window and adds the files and folders\n"
+      "named to its list, as if they were dropped on it. With --to, renames them\n"
+      "without a window: a file keeps its name up to its last dot and gets the new\n"
+      "extension after it (a name without a dot gets a dot and the extension); no\n"
+      "file is ever overwritten.\n"
+      "With --by-content, each file whose extension does not fit what it holds gets\n"
+      "the extension its content calls for, by the same rule.\n"
       "The run ends with one line, \"renamed N, unchanged N, skipped N, failed N\"\n"
       "(a dry run's begins \"would rename N\"); skipped counts the files in the\n"
       "folders named that are left out as the window leaves them out (see --verbose).\n"
@@ -347,9 +364,9 @@ void DescribeProgram(QCommandLineParser& parser, const ProgramOptions& options) 
       "output could not be written, 2 the command line was wrong, 130 the run was\n"
       "stopped.\n\n"
       "Put -- before names that begin with -: tessaline-works --to md -- -notes.txt\n\n"
-      "Without --to or --undo, the options every Qt program takes (-platform, -style,\n"
-      "-session, -display, -reverse and the others) are accepted, with one dash or\n"
-      "two, and go to Qt; nothing after -- does."));
+      "Without --to, --by-content or --undo, the options every Qt program takes\n"
+      "(-platform, -style, -session, -display, -reverse and the others) are accepted,\n"
+      "with one dash or two, and go to Qt; nothing after -- does."));
   for (const QCommandLineOption* option : AllOptions(options)) {
     parser.addOption(*option);
   }
@@ -414,8 +431,9 @@ CommandLine UndoLine(const QCommandLineParser& parser, const ProgramOptions& opt
   if (parser.isSet(options.undo) && parser.isSet(options.askUndo)) {
     throw Complaint{"--undo and --ask-undo cannot be given together"};
   }
-  if (parser.isSet(options.to) || parser.isSet(options.dryRun) || parser.isSet(options.filter) ||
-      parser.isSet(options.verbose) || parser.isSet(options.hidden) || !paths.empty()) {
+  if (parser.isSet(options.to) || parser.isSet(options.byContent) || parser.isSet(options.dryRun) ||
+      parser.isSet(options.filter) || parser.isSet(options.verbose) ||
+      parser.isSet(options.hidden) || !paths.empty()) {
     throw Complaint{"--undo and --ask-undo take no other options and no paths"};
   }
   CommandLine line;
@@ -427,10 +445,10 @@ CommandLine UndoLine(const QCommandLineParser& parser, const ProgramOptions& opt
 CommandLine WindowLine(const QCommandLineParser& parser, const ProgramOptions& options,
                        const std::vector<std::string>& paths) {
   if (parser.isSet(options.dryRun) || parser.isSet(options.filter)) {
-    throw Complaint{"--dry-run and --filter need --to"};
+    throw Complaint{"--dry-run and --filter need --to or --by-content"};
   }
-  if (parser.isSet(options.verbose)) throw Complaint{"--verbose needs --to"};
-  if (parser.isSet(options.hidden)) throw Complaint{"--hidden needs --to"};
+  if (parser.isSet(options.verbose)) throw Complaint{"--verbose needs --to or --by-content"};
+  if (parser.isSet(options.hidden)) throw Complaint{"--hidden needs --to or --by-content"};
   CommandLine line;
   for (const std::string& path : paths) line.paths.push_back(Absolute(path));
   return line;
@@ -464,6 +482,22 @@ CommandLine BatchLine(const QCommandLineParser& parser, const ProgramOptions& op
   return line;
 }
 
+// Each file gets the extension its content calls for.
+CommandLine ContentBatchLine(const QCommandLineParser& parser, const ProgramOptions& options,
+                             std::vector<std::string> paths) {
+  if (parser.isSet(options.to)) throw Complaint{"--to and --by-content cannot be given together"};
+  if (paths.empty()) throw Complaint{"--by-content needs at least one file or folder"};
+  CommandLine line;
+  line.action = CommandLine::Action::Batch;
+  line.batch.byContent = true;
+  line.batch.dryRun = parser.isSet(options.dryRun);
+  line.batch.verbose = parser.isSet(options.verbose);
+  line.batch.hiddenFolders = parser.isSet(options.hidden);
+  line.batch.filters = Filters(parser.values(options.filter));
+  line.batch.paths = std::move(paths);
+  return line;
+}
+
 CommandLine FollowOwnOptions(const std::vector<std::string>& arguments) {
   const ProgramOptions options;
   QCommandLineParser parser;
@@ -476,6 +510,7 @@ CommandLine FollowOwnOptions(const std::vector<std::string>& arguments) {
   if (parser.isSet(options.undo) || parser.isSet(options.askUndo)) {
     return UndoLine(parser, options, paths);
   }
+  if (parser.isSet(options.byContent)) return ContentBatchLine(parser, options, std::move(paths));
   if (!parser.isSet(options.to)) return WindowLine(parser, options, paths);
   return BatchLine(parser, options, std::move(paths));
 }
@@ -539,13 +574,14 @@ int RunBatch(batch::BatchRequest request) {
   // and the window's undo read.
   platform::posix::PosixFileSystem disk;
   platform::posix::PosixJournalStore store(platform::posix::DefaultJournalFolder());
+  platform::posix::PosixFileContent content;
   console::ConsoleStreams streams;
   streams.errIsTerminal = ::isatty(::fileno(stderr)) != 0;
   if (!request.dryRun) {
     StopAtNextFileOnInterrupt();
     request.stop = &g_stopRequested;
   }
-  return console::RunBatchCommand(request, disk, disk, store, streams, true);
+  return console::RunBatchCommand(request, disk, disk, store, streams, true, &content);
 }
 
 // The words as a C program's argv, ended by a null pointer; they must live

@@ -12,6 +12,7 @@
 #include "app/application_icon.h"
 #include "app/application_title.h"
 #include "app/exact_bar_dialogs.h"
+#include "app/fix_from_content.h"
 #include "app/layout.h"
 #include "app/preview_new_names.h"
 #include "app/visual_theme.h"
@@ -23,6 +24,7 @@
 #include "platform/qt/picture_file.h"
 #include "platform/qt/push_button_control.h"
 #include "platform/steps.h"
+#include "rename/content_fix_run.h"
 #include "rename/rename_run.h"
 #include "rename/undo_last_run.h"
 #include "samples/sample_files.h"
@@ -75,11 +77,12 @@ Form1::Form1(Form1Options options) : m_options(std::move(options)) {
   BuildServices();
   // Each run is recorded in its journal, for undo; a journal that cannot be
   // kept is said once, in a plain message.
-  m_renameRun =
-      std::make_unique<rename::RenameRun>(*m_services, true, [this](const std::string& message) {
-        m_services->dialogs.ShowMessage(message, m_services->applicationTitle,
-                                        platform::MessageButtons::Ok, platform::MessageIcon::None);
-      });
+  const auto tell = [this](const std::string& message) {
+    m_services->dialogs.ShowMessage(message, m_services->applicationTitle,
+                                    platform::MessageButtons::Ok, platform::MessageIcon::None);
+  };
+  m_renameRun = std::make_unique<rename::RenameRun>(*m_services, true, tell);
+  m_contentFixRun = std::make_unique<rename::ContentFixRun>(*m_services, true, tell);
   WireListEvents();
   WireUndo();
   // The window's place does not depend on start-up, and a report shown
@@ -219,6 +222,9 @@ void Form1::WireUndo() {
   m_previewAction->setShortcutContext(Qt::WindowShortcut);
   connect(m_previewAction, &QAction::triggered, this, &Form1::PreviewNewNames);
   m_listView1->addAction(m_previewAction);
+  m_contentFixAction = new QAction(QString::fromUtf8(kFixCaption), this);
+  connect(m_contentFixAction, &QAction::triggered, this, &Form1::FixExtensionsFromContent);
+  m_listView1->addAction(m_contentFixAction);
   m_listView1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -280,7 +286,7 @@ void Form1::Text1_Change() {
 
 void Form1::PushButton1_Click() { filelist::AddFilesCommand(*m_services); }
 void Form1::PushButton2_Click() {
-  if (m_renameRun->Running() || m_undoLastRun->Running()) return;
+  if (m_renameRun->Running() || m_undoLastRun->Running() || m_contentFixRun->Running()) return;
   m_renameRun->Start();
 }
 void Form1::PushButton3_Click() { filelist::ClearFileList(*m_services); }
@@ -288,20 +294,39 @@ void Form1::PushButton4_Click() { scan::AddAllFilesInFolder(*m_services); }
 void Form1::PushButton5_Click() { samples::LoadSampleFilesCommand(*m_services); }
 
 void Form1::UndoLastRun() {
-  if (m_renameRun->Running() || m_pointer->Get() == platform::kPointerWait) return;
+  if (m_renameRun->Running() || m_contentFixRun->Running() ||
+      m_pointer->Get() == platform::kPointerWait) {
+    return;
+  }
   m_undoLastRun->Start();
 }
 
 void Form1::PreviewNewNames() {
-  if (m_renameRun->Running() || m_undoLastRun->Running() ||
+  if (m_renameRun->Running() || m_undoLastRun->Running() || m_contentFixRun->Running() ||
       m_pointer->Get() == platform::kPointerWait) {
     return;
   }
   std::string newExtension;
   rename::RenamePlan plan = PlanListedRows(*m_services, &newExtension);
   PreviewNotes notes = NotePlan(plan, newExtension, m_options.folderAccess);
-  PreviewDialog dialog(std::move(plan), std::move(notes), this);
+  PreviewDialog dialog(std::move(plan), std::move(notes), this, m_options.content);
   platform::qt::ExecModalOver(dialog, this);
+}
+
+void Form1::FixExtensionsFromContent() {
+  if (m_renameRun->Running() || m_undoLastRun->Running() || m_contentFixRun->Running() ||
+      m_pointer->Get() == platform::kPointerWait) {
+    return;
+  }
+  if (m_services->list.RowCount() == 0) {
+    m_services->dialogs.ShowMessage(std::string(rename::kNoFilesAdded),
+                                    m_services->applicationTitle, platform::MessageButtons::Ok,
+                                    platform::MessageIcon::None);
+    return;
+  }
+  ContentFixDialog dialog(*m_services, *m_options.content, ListedPaths(*m_services), this);
+  if (platform::qt::ExecModalOver(dialog, this) != QDialog::Accepted) return;
+  m_contentFixRun->Start(dialog.Plan(), dialog.RowsToRename());
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/error_report.h"
+#include "platform/file_content.h"
 #include "platform/folder_access.h"
 #include "platform/journal_store.h"
 #include "platform/qt/file_list_view.h"
@@ -19,6 +20,7 @@
 #include "platform/services.h"
 
 namespace tessaline::rename {
+class ContentFixRun;
 class RenameRun;
 class UndoLastRun;
 }  // namespace tessaline::rename
@@ -40,6 +42,8 @@ struct Form1Options {
   platform::EventLoop* eventLoop = nullptr;
   // Where the journals of rename runs are kept.
   platform::JournalStore* journal = nullptr;
+  // Reads the start of files, for Fix Extensions From Content.
+  platform::FileContent* content = nullptr;
   // Asked by the preview whether the user may rename in a row's folder.
   platform::FolderAccess* folderAccess = nullptr;
   std::string programFolder;  // no trailing separator
@@ -86,6 +90,11 @@ class Form1 : public QWidget {
   // menu. Does nothing during a run or while the window is busy.
   void PreviewNewNames();
   QAction* PreviewNewNamesAction() const { return m_previewAction; }
+  // "Fix Extensions From Content…" in the list's menu: what each listed file
+  // holds, and, when asked, the files whose extension lies renamed. Does
+  // nothing during a run or while the window is busy.
+  void FixExtensionsFromContent();
+  QAction* FixExtensionsFromContentAction() const { return m_contentFixAction; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -106,6 +115,8 @@ class Form1 : public QWidget {
   std::unique_ptr<platform::ErrorReport> m_errorReport;
   std::unique_ptr<rename::UndoLastRun> m_undoLastRun;
   QAction* m_previewAction = nullptr;
+  QAction* m_contentFixAction = nullptr;
+  std::unique_ptr<rename::ContentFixRun> m_contentFixRun;
   std::unique_ptr<platform::qt::WindowPointerControl> m_pointer;
   std::unique_ptr<platform::Services> m_services;
   std::unique_ptr<rename::RenameRun> m_renameRun;

@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QHeaderView>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <string_view>
 #include <unordered_map>
 
-#include "console/shell_quote.h"
+#include "app/content_warnings.h"
 #include "rename/new_name.h"
 #include "rename/rename_run.h"
 
@@ -17,24 +15,8 @@ namespace tessaline::app {
 
 namespace {
 
-// Qt's palettes have no colour for bad news: a red that reads on the
-// palette's own background, dark on light ones and light on dark ones.
-QColor NegativeColour(const QPalette& palette) {
-  return palette.color(QPalette::Base).lightness() > 128 ? QColor(0xb0, 0x1c, 0x1c)
-                                                         : QColor(0xff, 0x8a, 0x80);
-}
-
 // As many rows as the plan takes between two turns of the event loop.
 constexpr std::size_t kRowsBetweenYields = 256;
-
-// Between the text and its background, for rows that need no attention;
-// a palette's placeholder colour is not always set to match the others.
-QColor QuietColour(const QPalette& palette) {
-  const QColor text = palette.color(QPalette::Text);
-  const QColor base = palette.color(QPalette::Base);
-  return QColor((text.red() * 3 + base.red() * 2) / 5, (text.green() * 3 + base.green() * 2) / 5,
-                (text.blue() * 3 + base.blue() * 2) / 5);
-}
 
 // The warning the new extension itself gives every renamed row; empty for
 // none.
@@ -178,26 +160,30 @@ PreviewModel::PreviewModel(rename::RenamePlan plan, PreviewNotes notes, const QP
       m_plan(std::move(plan)),
       m_notes(std::move(notes)),
       m_negative(NegativeColour(palette)),
-      m_quiet(QuietColour(palette)) {
-  for (std::size_t i = 0; i < m_plan.size(); ++i) {
-    if (rename::IsRefused(m_plan.Status(i)) || Warns(m_plan, m_notes, i)) {
-      m_problemRows.push_back(i);
-    }
-  }
-  if (QApplication::style()) {
-    m_problemIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    m_warningIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-  }
+      m_quiet(QuietColour(palette)),
+      m_problemIcon(ProblemIcon()),
+      m_warningIcon(WarningIcon()) {
+  m_problems.Build(m_plan.size(), [&](std::size_t i) {
+    return rename::IsRefused(m_plan.Status(i)) || Warns(m_plan, m_notes, i);
+  });
 }
 
-std::size_t PreviewModel::PlanRow(int row) const {
-  return m_onlyProblems ? m_problemRows[static_cast<std::size_t>(row)]
-                        : static_cast<std::size_t>(row);
-}
+std::size_t PreviewModel::PlanRow(int row) const { return m_problems.Row(row); }
 
 int PreviewModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid()) return 0;
-  return static_cast<int>(m_onlyProblems ? m_problemRows.size() : m_plan.size());
+  return parent.isValid() ? 0 : m_problems.Count();
+}
+
+QString PreviewModel::Warnings(std::size_t planRow) const {
+  QString warnings = QString::fromStdString(RowWarnings(m_plan, m_notes, planRow));
+  if (m_warnings && m_plan.Status(planRow) == rename::RowStatus::Rename) {
+    const QString content = m_warnings->For(planRow);
+    if (!content.isEmpty()) {
+      if (!warnings.isEmpty()) warnings += QStringLiteral("; ");
+      warnings += content;
+    }
+  }
+  return warnings;
 }
 
 int PreviewModel::columnCount(const QModelIndex& parent) const {
@@ -211,7 +197,6 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
   const std::size_t planRow = PlanRow(index.row());
   const rename::PlannedRename row = m_plan[planRow];
   const bool problem = rename::IsRefused(row.status);
-  const bool warns = Warns(m_plan, m_notes, planRow);
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -222,18 +207,29 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         case NewNameColumn:
           return QString::fromUtf8(NewName(row));
         case ProblemColumn: {
-          if (!warns) return QString::fromUtf8(rename::ProblemText(row.status));
-          const QString warnings = QString::fromStdString(RowWarnings(m_plan, m_notes, planRow));
+          // A file's content is read when its row is first shown.
+          const QString warnings = Warnings(planRow);
+          if (warnings.isEmpty()) return QString::fromUtf8(rename::ProblemText(row.status));
           // Heard without the icon, a warning must say that it is one.
           if (role == Qt::AccessibleTextRole) return QStringLiteral("warning: ") + warnings;
           return warnings;
         }
       }
       return {};
+    case kNameBytesRole:
+      switch (index.column()) {
+        case FileColumn:
+          return QByteArray(row.path.data(), static_cast<qsizetype>(row.path.size()));
+        case NewNameColumn: {
+          const std::string_view name = NewName(row);
+          return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
+        }
+      }
+      return {};
     case Qt::DecorationRole:
       if (index.column() != ProblemColumn) return {};
       if (problem) return m_problemIcon;
-      if (warns) return m_warningIcon;
+      if (!Warnings(planRow).isEmpty()) return m_warningIcon;
       return {};
     case Qt::ForegroundRole:
       if (problem) return m_negative;
@@ -258,70 +254,48 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 void PreviewModel::ShowOnlyProblems(bool only) {
-  if (only == m_onlyProblems) return;
+  if (only == m_problems.OnlyKept()) return;
   beginResetModel();
-  m_onlyProblems = only;
+  m_problems.ShowOnlyKept(only);
   endResetModel();
 }
 
-QString PreviewModel::AsText() const {
-  QString text;
-  for (int row = 0; row < rowCount(); ++row) {
-    const rename::PlannedRename planned = m_plan[PlanRow(row)];
-    text += QString::fromStdString(console::Printable(planned.path));
-    text += QLatin1Char('\t');
-    text += QString::fromStdString(console::Printable(NewName(planned)));
-    text += QLatin1Char('\t');
-    text += data(index(row, ProblemColumn)).toString();
-    text += QLatin1Char('\n');
-  }
-  return text;
+QString PreviewModel::AsText() const { return TableAsText(*this); }
+
+void PreviewModel::SetContentWarnings(ContentWarnings* warnings) {
+  m_warnings = warnings;
+  connect(warnings, &ContentWarnings::learnt, this, [this] {
+    if (rowCount() > 0) {
+      emit dataChanged(index(0, ProblemColumn), index(rowCount() - 1, ProblemColumn));
+    }
+  });
 }
 
 PreviewDialog::PreviewDialog(rename::RenamePlan plan, QWidget* parent)
     : PreviewDialog(std::move(plan), PreviewNotes{}, parent) {}
 
-PreviewDialog::PreviewDialog(rename::RenamePlan plan, PreviewNotes notes, QWidget* parent)
+PreviewDialog::PreviewDialog(rename::RenamePlan plan, PreviewNotes notes, QWidget* parent,
+                             platform::FileContent* content)
     : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(kPreviewTitle));
   setObjectName(QStringLiteral("PreviewDialog"));
   const PreviewCounts counts = CountPlan(plan, notes);
   const std::optional<std::string> newExtension = notes.newExtension;
   m_model = new PreviewModel(std::move(plan), std::move(notes), palette(), this);
+  if (content) m_model->SetContentWarnings(new ContentWarnings(m_model->Plan(), *content, this));
 
   m_counts = new QLabel(CountsLine(counts, newExtension), this);
-  m_counts->setAccessibleName(m_counts->text());
-  // Reachable with Tab, so that a screen reader can come back to it.
-  m_counts->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  m_counts->setFocusPolicy(Qt::StrongFocus);
+  SetUpCountsLine(*m_counts);
 
   auto* stillAsks = new QLabel(QString::fromUtf8(kStillAsks), this);
   stillAsks->setWordWrap(true);
 
   m_table = new QTableView(this);
   m_table->setModel(m_model);
-  m_table->setAccessibleName(QString::fromUtf8(kPreviewTitle));
-  m_table->setTextElideMode(Qt::ElideMiddle);
-  m_table->setWordWrap(false);
-  m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_table->setTabKeyNavigation(false);
-  m_table->setAlternatingRowColors(true);
-  m_table->setShowGrid(false);
-  // A fixed row height: a million rows are laid out without measuring one.
-  m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-  m_table->verticalHeader()->hide();
-  QHeaderView* header = m_table->horizontalHeader();
-  header->setAccessibleName(QStringLiteral("%1, %2, %3")
-                                .arg(QString::fromUtf8(kFileColumn),
-                                     QString::fromUtf8(kNewNameColumn),
-                                     QString::fromUtf8(kProblemColumn)));
-  header->setSectionResizeMode(QHeaderView::Interactive);
-  header->setStretchLastSection(true);
-  header->resizeSection(PreviewModel::FileColumn, 360);
-  header->resizeSection(PreviewModel::NewNameColumn, 200);
+  SetUpResultTable(*m_table, QString::fromUtf8(kPreviewTitle),
+                   {QString::fromUtf8(kFileColumn), QString::fromUtf8(kNewNameColumn),
+                    QString::fromUtf8(kProblemColumn)},
+                   {360, 200});
 
   m_onlyProblems = new QCheckBox(QString::fromUtf8(kOnlyProblems), this);
   m_onlyProblems->setEnabled(counts.failing + counts.warned > 0);
@@ -331,12 +305,10 @@ PreviewDialog::PreviewDialog(rename::RenamePlan plan, PreviewNotes notes, QWidge
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   m_close = buttons->button(QDialogButtonBox::Close);
   m_copy = buttons->addButton(QString::fromUtf8(kCopyAsText), QDialogButtonBox::ActionRole);
-  m_close->setAccessibleName(m_close->text().remove(QLatin1Char('&')));
-  m_copy->setAccessibleName(QString::fromUtf8(kCopyAsText));
   // Enter closes the dialog wherever the focus is but on Copy as Text
   // itself: copying replaces what the user had on the clipboard.
   m_close->setDefault(true);
-  for (QPushButton* button : {m_close, m_copy}) button->setFocusPolicy(Qt::StrongFocus);
+  for (QPushButton* button : {m_close, m_copy}) SetUpButton(*button);
   connect(m_copy, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(m_model->AsText()); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "app/result_table.h"
+#include "platform/file_content.h"
 #include "platform/folder_access.h"
 #include "platform/services.h"
 #include "rename/rename_plan.h"
 
 namespace tessaline::app {
+
+class ContentWarnings;
 
 inline constexpr char kPreviewTitle[] = "Preview New Names";
 inline constexpr char kPreviewCaption[] = "Preview New Names…";
@@ -45,7 +49,8 @@ PreviewNotes NotePlan(const rename::RenamePlan& plan, const std::string& newExte
 // The warnings of one row, "; " between two; empty for none.
 std::string RowWarnings(const rename::RenamePlan& plan, const PreviewNotes& notes, std::size_t row);
 
-// How many rows of a plan end which way, and how many of them warn.
+// How many rows of a plan end which way, and how many of them warn (of
+// what the notes tell; a warning of a file's content is learnt later).
 struct PreviewCounts {
   std::size_t renamed = 0;
   std::size_t unchanged = 0;
@@ -86,6 +91,9 @@ class PreviewModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
   void ShowOnlyProblems(bool only);
+  // Warns too, in the Problem column of a row to be renamed, when the new
+  // extension does not fit what the file holds.
+  void SetContentWarnings(ContentWarnings* warnings);
   const rename::RenamePlan& Plan() const { return m_plan; }
   const PreviewNotes& Notes() const { return m_notes; }
   // The rows shown, one line each, the columns parted by tabs; a name that
@@ -95,11 +103,13 @@ class PreviewModel : public QAbstractTableModel {
 
  private:
   std::size_t PlanRow(int row) const;
+  // The row's warnings, "; " between two: the notes' and its content's.
+  QString Warnings(std::size_t planRow) const;
 
   rename::RenamePlan m_plan;
   PreviewNotes m_notes;
-  std::vector<std::size_t> m_problemRows;
-  bool m_onlyProblems = false;
+  RowFilter m_problems;
+  ContentWarnings* m_warnings = nullptr;
   QColor m_negative;
   QColor m_quiet;
   QIcon m_problemIcon;
@@ -113,7 +123,10 @@ class PreviewDialog : public QDialog {
 
  public:
   explicit PreviewDialog(rename::RenamePlan plan, QWidget* parent = nullptr);
-  PreviewDialog(rename::RenamePlan plan, PreviewNotes notes, QWidget* parent = nullptr);
+  // With `content`, a row whose new extension does not fit what its file
+  // holds is warned of as well.
+  PreviewDialog(rename::RenamePlan plan, PreviewNotes notes, QWidget* parent = nullptr,
+                platform::FileContent* content = nullptr);
 
   QTableView* Table() const { return m_table; }
   PreviewModel* Model() const { return m_model; }

@@ -31,6 +31,9 @@ inline constexpr char kSkippedFolderQuestion[] = "name holds ?";
 // One run without a window: the files named, and folders walked for more.
 struct BatchRequest {
   std::string newExtension;
+  // Each file gets the extension its content calls for instead
+  // (RunContentBatch); newExtension is not used.
+  bool byContent = false;
   bool dryRun = false;
   // The front end lists each skipped file with its reason, not only their
   // number.

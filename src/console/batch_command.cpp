@@ -1,7 +1,9 @@
 #include "console/batch_command.h"
 
+#include <stdexcept>
 #include <string>
 
+#include "batch/content_batch.h"
 #include "console/console_services.h"
 #include "console/progress_line.h"
 #include "console/shell_quote.h"
@@ -13,7 +15,7 @@ namespace {
 
 constexpr char kProgramName[] = "tessaline-works";
 
-class ConsoleObserver : public batch::BatchObserver {
+class ConsoleObserver : public batch::ContentBatchObserver {
  public:
   ConsoleObserver(const ConsoleStreams& streams, ProgressLine& progress, bool verbose)
       : m_streams(streams), m_progress(progress), m_verbose(verbose) {}
@@ -42,6 +44,11 @@ class ConsoleObserver : public batch::BatchObserver {
     std::fprintf(m_streams.err, "%s: skipped folder (%s)\n", Printable(folder).c_str(),
                  reason.c_str());
   }
+  void Kept(const std::string& path, const std::string& reason) override {
+    if (!m_verbose) return;
+    m_progress.Clear();
+    std::fprintf(m_streams.err, "%s: unchanged (%s)\n", Printable(path).c_str(), reason.c_str());
+  }
   void Progress(std::size_t done, std::size_t total) override { m_progress.Update(done, total); }
 
  private:
@@ -54,7 +61,8 @@ class ConsoleObserver : public batch::BatchObserver {
 
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
                     platform::Renamer& renamer, platform::JournalStore& journals,
-                    const ConsoleStreams& streams, bool keepJournal) {
+                    const ConsoleStreams& streams, bool keepJournal,
+                    platform::FileContent* content) {
   ProgressLine progress(streams.err, streams.errIsTerminal);
   ConsoleObserver observer(streams, progress, request.verbose);
   // The walk reports what it could not read as the window would in a message
@@ -74,7 +82,13 @@ int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& fi
       std::fprintf(streams.err, "%s: %s\n", kProgramName, message.c_str());
     };
   }
-  batch::BatchSummary summary = batch::RunBatch(services.Services(), request, observer, journal);
+  if (request.byContent && !content) {
+    throw std::logic_error("a run by content needs a reader of the files' content");
+  }
+  batch::BatchSummary summary =
+      request.byContent
+          ? batch::RunContentBatch(services.Services(), *content, request, observer, journal)
+          : batch::RunBatch(services.Services(), request, observer, journal);
   summary.failed += walkReports;
   progress.Clear();
   if (summary.stopped) {

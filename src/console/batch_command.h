@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "batch/batch_run.h"
+#include "platform/file_content.h"
 #include "platform/files.h"
 #include "platform/journal_store.h"
 #include "platform/renamer.h"
@@ -33,9 +34,13 @@ struct ConsoleStreams {
 // of its files it stopped, and gives kExitStopped.
 // Renames go through `renamer`; with `keepJournal` the run is recorded in
 // `journals` (see batch::RunBatch), and a journal that cannot be kept is
-// said on the error stream.
+// said on the error stream. With request.byContent each file's start is
+// read through `content`, which must then be given (batch::RunContentBatch),
+// and with request.verbose each file kept for a reason is told as
+// "path: unchanged (reason)".
 int RunBatchCommand(const batch::BatchRequest& request, platform::FileSystem& files,
                     platform::Renamer& renamer, platform::JournalStore& journals,
-                    const ConsoleStreams& streams, bool keepJournal = false);
+                    const ConsoleStreams& streams, bool keepJournal = false,
+                    platform::FileContent* content = nullptr);
 
 }  // namespace tessaline::console

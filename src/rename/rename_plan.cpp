@@ -286,8 +286,11 @@ class PlanBuilder {
     m_plan.m_rows.reserve(Count());
   }
 
-  RenamePlan Build(const std::string& newExtension) {
-    MakeTargets(newExtension);
+  // `extensionOf(i)` gives row i's new extension, or nothing when the row
+  // keeps its name; `extensionBytes` is about how long one is.
+  template <class ExtensionOf>
+  RenamePlan Build(const ExtensionOf& extensionOf, std::size_t extensionBytes) {
+    MakeTargets(extensionOf, extensionBytes);
     GroupByFolder();
     for (std::size_t g = 0; g < m_groups.size(); ++g) CheckFolder(g);
     m_ticker.Finish();
@@ -352,10 +355,15 @@ class PlanBuilder {
 
   // Every new path, written once into a buffer that never moves, so that
   // the tables below can hold views of them.
-  void MakeTargets(const std::string& newExtension) {
-    m_plan.m_targets.reserve(m_plan.m_paths.Bytes() + Count() * (1 + newExtension.size()));
+  template <class ExtensionOf>
+  void MakeTargets(const ExtensionOf& extensionOf, std::size_t extensionBytes) {
+    m_plan.m_targets.reserve(m_plan.m_paths.Bytes() + Count() * (1 + extensionBytes));
     for (std::size_t i = 0; i < Count(); ++i) {
-      rename::AppendReplacedExtension(m_plan.m_targets, Path(i), newExtension);
+      if (const std::optional<std::string_view> newExtension = extensionOf(i)) {
+        rename::AppendReplacedExtension(m_plan.m_targets, Path(i), *newExtension);
+      } else {
+        m_plan.m_targets += Path(i);
+      }
       m_plan.m_rows.push_back(
           {m_plan.m_targets.size(), 0, 0, RowStatus::Unchanged, platform::FileKind::Unknown});
       m_ticker.Advance();
@@ -640,7 +648,17 @@ RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, 
                        const std::string& newExtension, const PlanProgress& progress,
                        ClashRule clashes, FolderListings listings) {
   return PlanBuilder(files, renamer, std::move(paths), progress, clashes, listings)
-      .Build(newExtension);
+      .Build([&](std::size_t) { return std::optional<std::string_view>(newExtension); },
+             newExtension.size());
+}
+
+RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
+                       const RowExtension& extensionOf, const PlanProgress& progress,
+                       ClashRule clashes, FolderListings listings) {
+  // Most extensions are a few letters long.
+  constexpr std::size_t kUsualExtensionBytes = 4;
+  return PlanBuilder(files, renamer, std::move(paths), progress, clashes, listings)
+      .Build(extensionOf, kUsualExtensionBytes);
 }
 
 }  // namespace tessaline::rename

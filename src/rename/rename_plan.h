@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,6 +140,18 @@ enum class FolderListings : std::uint8_t {
 // is renamed.
 RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
                        const std::string& newExtension, const PlanProgress& progress = {},
+                       ClashRule clashes = ClashRule::RefuseAll,
+                       FolderListings listings = FolderListings::Read);
+
+// The new extension of each row where the rows do not share one (each
+// file's content calls for its own): row i's, or nothing for a row that
+// keeps its name.
+using RowExtension = std::function<std::optional<std::string_view>(std::size_t row)>;
+
+// The same plan, each row's new path made from its own new extension by
+// the same naming rule.
+RenamePlan PlanRenames(platform::FileSystem& files, platform::Renamer& renamer, PackedStrings paths,
+                       const RowExtension& extensionOf, const PlanProgress& progress = {},
                        ClashRule clashes = ClashRule::RefuseAll,
                        FolderListings listings = FolderListings::Read);
 

@@ -221,7 +221,7 @@ class TestInstall : public QObject {
       }
       QVERIFY2(manualText.contains(entry), qPrintable(entry));
     }
-    QCOMPARE(options, 9);
+    QCOMPARE(options, 10);
 
     // KDE 6 runs only service menus that are executable.
     const QString menuPath =
@@ -278,10 +278,13 @@ class TestInstall : public QObject {
   void bashCompletesOptionsAndPaths_data() {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("expected");
-    const QStringList longOptions = Words({"--ask-undo", "--dry-run", "--filter", "--help",
-                                           "--hidden", "--to", "--undo", "--verbose", "--version"});
+    const QStringList longOptions =
+        Words({"--ask-undo", "--by-content", "--dry-run", "--filter", "--help", "--hidden", "--to",
+               "--undo", "--verbose", "--version"});
     QTest::newRow("option/all-long") << Words({"--"}) << longOptions;
     QTest::newRow("option/prefix") << Words({"--d"}) << Words({"--dry-run"});
+    QTest::newRow("option/by content") << Words({"--b"}) << Words({"--by-content"});
+    QTest::newRow("path/after by content") << Words({"--by-content", "o"}) << Words({"other.txt"});
     QTest::newRow("option/short") << Words({"-"}) << (longOptions + Words({"-h", "-v"}));
     QTest::newRow("option/after-path") << Words({"Same.txt", "--f"}) << Words({"--filter"});
     QTest::newRow("value/to") << Words({"--to", ""}) << QStringList();

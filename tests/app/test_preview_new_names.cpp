@@ -15,6 +15,7 @@
 #include "app/preview_new_names.h"
 #include "fakes/fake_file_system.h"
 #include "fakes/fake_folder_access.h"
+#include "support/content_samples.h"
 #include "support/modal_dialog.h"
 #include "support/test_files.h"
 #include "support/window_fixture.h"
@@ -430,6 +431,84 @@ class TestPreviewNewNames : public QObject {
     QCOMPARE(reported, foreseen);
     QCOMPARE(m_fixture.dialogs.messages.back().text, std::string("Done."));
     QCOMPARE(m_fixture.dialogs.messages.size(), foreseen.size() + 1);
+  }
+
+  // A row whose new extension does not fit what its file holds is warned
+  // of, as a warning: the counts and what the run does stay as they were.
+  // The rows not shown yet are read between turns of the event loop.
+  void aNewExtensionThatDoesNotFitWhatTheFileHoldsIsWarnedOf() {
+    fakes::FakeFileSystem files;
+    const std::pair<const char*, testsupport::Sample> contents[] = {
+        {"/d/photo.txt", testsupport::Sample::Jpeg},
+        {"/d/table.txt", testsupport::Sample::Csv},
+        {"/d/noise.txt", testsupport::Sample::Noise},
+        {"/d/b.csv", testsupport::Sample::Pdf},
+    };
+    platform::PackedStrings paths;
+    for (const auto& [path, sample] : contents) {
+      files.AddFileWithContent(path, testsupport::SampleBytes(sample).toStdString());
+      paths.Add(path);
+    }
+    app::PreviewDialog dialog(rename::PlanRenames(files, files, std::move(paths), "csv"), {},
+                              nullptr, &files);
+    QCOMPARE(Shown(*dialog.Model()),
+             (QStringList{QStringLiteral("/d/photo.txt | photo.csv | holds a JPEG image"),
+                          QStringLiteral("/d/table.txt | table.csv | "),
+                          QStringLiteral("/d/noise.txt | noise.csv | "),
+                          QStringLiteral("/d/b.csv | b.csv | unchanged")}));
+    QCOMPARE(dialog.Counts()->text(),
+             QStringLiteral("3 files will be renamed, 1 unchanged, 0 will fail"));
+    QVERIFY(!dialog.Model()->index(0, 2).data(Qt::DecorationRole).value<QIcon>().isNull());
+    // Heard without the icon, it says that it is a warning.
+    QCOMPARE(dialog.Model()->index(0, 2).data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("warning: holds a JPEG image"));
+    QVERIFY(!dialog.Model()->index(1, 2).data(Qt::DecorationRole).isValid());
+    QVERIFY(!dialog.Model()->index(0, 2).data(Qt::ForegroundRole).isValid());
+    dialog.OnlyProblems()->setChecked(true);
+    QCOMPARE(dialog.Model()->rowCount(), 0);
+
+    // A row never shown is read all the same, once the dialog has a moment.
+    fakes::FakeFileSystem quiet;
+    quiet.AddFileWithContent("/e/song.txt",
+                             testsupport::SampleBytes(testsupport::Sample::Mp3).toStdString());
+    platform::PackedStrings one;
+    one.Add("/e/song.txt");
+    app::PreviewDialog unseen(rename::PlanRenames(quiet, quiet, std::move(one), "csv"), {}, nullptr,
+                              &quiet);
+    const auto reads = [&] {
+      return std::count_if(quiet.calls.begin(), quiet.calls.end(), [](const auto& call) {
+        return call.first == fakes::FakeFileSystem::Op::ReadStart;
+      });
+    };
+    QCOMPARE(reads(), 0);
+    QTRY_COMPARE(reads(), 1);
+    QCOMPARE(unseen.Model()->index(0, 2).data().toString(), QStringLiteral("holds an MP3 audio"));
+    QCOMPARE(reads(), 1);
+  }
+
+  // A row with warnings of both kinds shows both, the notes' first; the
+  // counts count the notes' warnings only, which are known at once.
+  void warningsOfTheNotesAndOfTheContentStandTogether() {
+    fakes::FakeFileSystem files;
+    files.AddFileWithContent("/ro/photo.txt",
+                             testsupport::SampleBytes(testsupport::Sample::Jpeg).toStdString());
+    fakes::FakeFolderAccess access;
+    access.denied = {"/ro/"};
+    platform::PackedStrings paths;
+    paths.Add("/ro/photo.txt");
+    rename::RenamePlan plan = rename::PlanRenames(files, files, std::move(paths), "csv");
+    app::PreviewNotes notes = app::NotePlan(plan, "csv", &access);
+    app::PreviewDialog dialog(std::move(plan), std::move(notes), nullptr, &files);
+    QCOMPARE(Shown(*dialog.Model()),
+             QStringList{QStringLiteral("/ro/photo.txt | photo.csv | the folder does not let you "
+                                        "rename files in it; holds a JPEG image")});
+    QCOMPARE(dialog.Counts()->text(),
+             QStringLiteral("New extension \"csv\": 1 file will be renamed, 0 unchanged, 0 will "
+                            "fail, 1 with a warning"));
+    dialog.CopyButton()->click();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("/ro/photo.txt\tphoto.csv\tthe folder does not let you rename files "
+                            "in it; holds a JPEG image\n"));
   }
 
   // A file in a folder the user may not rename in: the preview warns of it

@@ -14,11 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <utility>
 
+#include "support/content_samples.h"
 #include "support/process_settings.h"
 #include "support/test_files.h"
 
@@ -253,13 +255,13 @@ class TestProgramOptions : public QObject {
         << "tessaline-works: Unknown option '-dash-start.txt'" + dashes;
     QTest::newRow("usage/--hidden without --to")
         << Strings{"--hidden", "x"} << 2 << std::string()
-        << std::string("tessaline-works: --hidden needs --to");
+        << std::string("tessaline-works: --hidden needs --to or --by-content");
     QTest::newRow("usage/missing --to")
         << Strings{"--dry-run", "x"} << 2 << std::string()
-        << std::string("tessaline-works: --dry-run and --filter need --to");
+        << std::string("tessaline-works: --dry-run and --filter need --to or --by-content");
     QTest::newRow("usage/--verbose without --to")
         << Strings{"--verbose", "x"} << 2 << std::string()
-        << std::string("tessaline-works: --verbose needs --to");
+        << std::string("tessaline-works: --verbose needs --to or --by-content");
     QTest::newRow("usage/--to without its value")
         << Strings{"--to"} << 2 << std::string()
         << std::string("tessaline-works: Missing value after '--to'.");
@@ -275,6 +277,15 @@ class TestProgramOptions : public QObject {
     QTest::newRow("usage/no paths")
         << Strings{"--to", "csv"} << 2 << std::string()
         << std::string("tessaline-works: --to needs at least one file or folder");
+    QTest::newRow("usage/--to with --by-content")
+        << Strings{"--to", "csv", "--by-content", "x"} << 2 << std::string()
+        << std::string("tessaline-works: --to and --by-content cannot be given together");
+    QTest::newRow("usage/--by-content without paths")
+        << Strings{"--by-content", "--dry-run"} << 2 << std::string()
+        << std::string("tessaline-works: --by-content needs at least one file or folder");
+    QTest::newRow("usage/undo with --by-content")
+        << Strings{"--undo", "--by-content"} << 2 << std::string()
+        << std::string("tessaline-works: --undo and --ask-undo take no other options and no paths");
     QTest::newRow("usage/url of another computer")
         << Strings{"--to", "csv", "file://elsewhere/x"} << 2 << std::string()
         << std::string("tessaline-works: file://elsewhere/x: not a file of this computer");
@@ -307,9 +318,9 @@ class TestProgramOptions : public QObject {
 
   void helpNamesEveryOption() {
     const Result result = Run({"--help"});
-    for (const char* option :
-         {"-h, --help", "-v, --version", "--to <ext>", "--dry-run", "--filter <ext>", "--verbose",
-          "--hidden", "--undo", "--ask-undo", "-platform", "-session", "-- -notes.txt"}) {
+    for (const char* option : {"-h, --help", "-v, --version", "--to <ext>", "--by-content",
+                               "--dry-run", "--filter <ext>", "--verbose", "--hidden", "--undo",
+                               "--ask-undo", "-platform", "-session", "-- -notes.txt"}) {
       QVERIFY2(result.out.find(option) != std::string::npos, option);
     }
   }
@@ -595,6 +606,60 @@ class TestProgramOptions : public QObject {
     QCOMPARE(errors, err);
   }
 
+  // A run by content follows the command line's rules as a run with --to
+  // does: a file named like an option goes after "--", the folders whose
+  // names begin with a dot are left alone unless asked for, and --verbose
+  // names each rename and each folder passed over.
+  void aRunByContentFollowsTheCommandLinesRules_data() {
+    QTest::addColumn<Strings>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<Strings>("out");
+    QTest::addColumn<Strings>("err");
+    QTest::newRow("dashes/refused")
+        << Strings{"--by-content", "--dry-run", "-name", "a.txt"} << 2 << Strings{}
+        << Strings{
+               "tessaline-works: Unknown option '-name'; a file name that begins with '-' "
+               "goes after '--'",
+               "Try 'tessaline-works --help' for more information."};
+    QTest::newRow("dashes/after") << Strings{"--by-content", "--dry-run", "--", "-name", "a.txt"}
+                                  << 0
+                                  << Strings{"-name -> -name.jpg", "a.txt -> a.jpg",
+                                             "would rename 2, unchanged 0, skipped 0, failed 0"}
+                                  << Strings{};
+    QTest::newRow("dot-folder/below, verbose")
+        << Strings{"--by-content", "--verbose", "project"} << 0
+        << Strings{"project/notes.txt -> project/notes.pdf",
+                   "renamed 1, unchanged 0, skipped 0, failed 0"}
+        << Strings{"project/.git/: skipped folder (hidden folder)"};
+    QTest::newRow("dot-folder/--hidden")
+        << Strings{"--by-content", "--dry-run", "--hidden", "project"} << 0
+        << Strings{"project/notes.txt -> project/notes.pdf",
+                   "project/.git/HEAD -> project/.git/HEAD.jpg",
+                   "would rename 2, unchanged 0, skipped 0, failed 0"}
+        << Strings{};
+  }
+  void aRunByContentFollowsTheCommandLinesRules() {
+    using tessaline::testsupport::Sample;
+    QFETCH(Strings, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(Strings, out);
+    QFETCH(Strings, err);
+    const std::pair<const char*, Sample> files[] = {
+        {"-name", Sample::Jpeg},
+        {"a.txt", Sample::Jpeg},
+        {"project/notes.txt", Sample::Pdf},
+        {"project/.git/HEAD", Sample::Jpeg},
+    };
+    for (const auto& [name, sample] : files) {
+      QVERIFY(tessaline::testsupport::WriteFile(m_data->filePath(QString::fromUtf8(name)),
+                                                tessaline::testsupport::SampleBytes(sample)));
+    }
+    const Result result = Run(arguments, m_data->path());
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(Lines(result.out), out);
+    QCOMPARE(Lines(result.err), err);
+  }
+
   // A run leaves a git repository inside the folder it renames as it was.
   void aRunLeavesARepositoryAlone() {
     for (const std::string name :
@@ -689,6 +754,61 @@ class TestProgramOptions : public QObject {
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, std::string());
     QCOMPARE(result.out, std::string("renamed 3, unchanged 0, skipped 0, failed 0\n"));
+  }
+
+  // A tree of files that hold what they hold under right names, wrong names
+  // and none: the dry run shows only the lying files, the run moves only
+  // them and overwrites nothing, and --undo puts them back.
+  void aRunByContentFixesTheLyingFilesAndIsUndone() {
+    using tessaline::testsupport::Sample;
+    const std::pair<const char*, Sample> files[] = {
+        {"content/photo.txt", Sample::Jpeg},   {"content/scan", Sample::Pdf},
+        {"content/chart.png", Sample::Png},    {"content/notes.md", Sample::Markdown},
+        {"content/table.csv", Sample::Csv},    {"content/run.txt", Sample::ShellScript},
+        {"content/noise.bin", Sample::Noise},  {"content/empty.dat", Sample::Empty},
+        {"content/song.jpg", Sample::Mp3},     {"content/song.mp3", Sample::Mp3},
+        {"content/sub/clip.txt", Sample::Mp4},
+    };
+    for (const auto& [name, sample] : files) {
+      QVERIFY(tessaline::testsupport::WriteFile(m_data->filePath(QString::fromUtf8(name)),
+                                                tessaline::testsupport::SampleBytes(sample)));
+    }
+    const Strings before = Tree(Top());
+
+    const Result dry = Run({"--by-content", "--dry-run", "content"}, m_data->path());
+    QCOMPARE(dry.exitCode, 1);
+    QCOMPARE(Lines(dry.out),
+             (Strings{"content/photo.txt -> content/photo.jpg", "content/scan -> content/scan.pdf",
+                      "content/sub/clip.txt -> content/sub/clip.mp4",
+                      "would rename 3, unchanged 7, skipped 0, failed 1"}));
+    QCOMPARE(Lines(dry.err),
+             (Strings{"content/song.jpg: a file with the new name already exists"}));
+    QCOMPARE(Tree(Top()), before);
+
+    const Result run = Run({"--by-content", "--verbose", "content"}, m_data->path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(Lines(run.err),
+             (Strings{"content/empty.dat: unchanged (empty file)",
+                      "content/noise.bin: unchanged (content not recognised)",
+                      "content/song.jpg: a file with the new name already exists"}));
+    QCOMPARE(Lines(run.out),
+             (Strings{"content/photo.txt -> content/photo.jpg", "content/scan -> content/scan.pdf",
+                      "content/sub/clip.txt -> content/sub/clip.mp4",
+                      "renamed 3, unchanged 7, skipped 0, failed 1"}));
+    Strings moved = before;
+    for (std::string& entry : moved) {
+      for (const auto& [from, to] : {std::pair{"content/photo.txt=", "content/photo.jpg="},
+                                     std::pair{"content/scan=", "content/scan.pdf="},
+                                     std::pair{"content/sub/clip.txt=", "content/sub/clip.mp4="}}) {
+        if (entry.starts_with(from)) entry = to + entry.substr(std::strlen(from));
+      }
+    }
+    std::sort(moved.begin(), moved.end());
+    QCOMPARE(Tree(Top()), moved);
+
+    const Result undo = Run({"--undo"}, m_state->path());
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(Tree(Top()), before);
   }
 };
 

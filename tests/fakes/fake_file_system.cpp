@@ -137,6 +137,15 @@ void FakeFileSystem::SetAttributes(const std::string& path, int attributes) {
   m_nodes.at(Normalize(path)).attributes = attributes;
 }
 
+void FakeFileSystem::AddFileWithContent(const std::string& path, std::string bytes,
+                                        platform::FileStart::Kind kind) {
+  Node node;
+  node.attributes = platform::kAttrArchive;
+  node.content = std::move(bytes);
+  node.kind = kind;
+  Insert(Normalize(path), std::move(node));
+}
+
 void FakeFileSystem::Remove(const std::string& path) {
   const std::string normalized = Normalize(path);
   auto parent = m_nodes.find(Parent(normalized));
@@ -369,6 +378,18 @@ std::string FakeFileSystem::RealLocation(const std::string& path) {
 // The real listing's matcher, so that both file systems match alike.
 bool FakeFileSystem::WildcardMatch(const std::string& pattern, const std::string& name) {
   return platform::posix::WildcardMatch(pattern, name);
+}
+
+platform::FileStart FakeFileSystem::ReadStart(const std::string& path, char* buffer,
+                                              std::size_t size) {
+  Check(Op::ReadStart, path);
+  const Node* node = Find(path, false);
+  if (!node) throw NotFound();
+  if (node->folder) return {platform::FileStart::Kind::Other, 0};
+  if (node->kind != platform::FileStart::Kind::File) return {node->kind, 0};
+  const std::size_t taken = std::min(size, node->content.size());
+  std::copy_n(node->content.data(), taken, buffer);
+  return {platform::FileStart::Kind::File, taken};
 }
 
 }  // namespace tessaline::fakes

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/file_content.h"
 #include "platform/files.h"
 #include "platform/renamer.h"
 
@@ -16,9 +17,11 @@ namespace tessaline::fakes {
 // A file tree in memory. Tests build it with the exact attribute words they
 // need, make any operation fail on any path, and link folders to make loops.
 // Paths are absolute and use "/"; doubled and trailing separators are
-// accepted, as the real file system accepts them. Every method of both
+// accepted, as the real file system accepts them. Every method of the
 // interfaces is its own, as the real file system's are.
-class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
+class FakeFileSystem : public platform::FileSystem,
+                       public platform::Renamer,
+                       public platform::FileContent {
  public:
   enum class Op {
     Rename,
@@ -30,6 +33,7 @@ class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
     IsExistingFile,
     RealLocation,
     Identify,
+    ReadStart,
     Look,
     Handle,
   };
@@ -43,6 +47,10 @@ class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
   void AddFile(const std::string& path, int attributes = platform::kAttrArchive,
                bool openable = true);
   // A folder that leads to `target`: same identity, same contents.
+  // A file holding `bytes`, which ReadStart gives back; `kind` makes it look
+  // like a link or a special file instead, which ReadStart does not read.
+  void AddFileWithContent(const std::string& path, std::string bytes,
+                          platform::FileStart::Kind kind = platform::FileStart::Kind::File);
   void AddFolderLink(const std::string& path, const std::string& target,
                      int attributes = platform::kAttrDirectory | platform::kAttrAlias);
   void MarkRoot(const std::string& path);
@@ -110,6 +118,8 @@ class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
       const std::string& folder,
       const std::function<void(const std::string&, platform::EntryFacts)>& visit) override;
   void HoldFolders(bool hold) override { holds += hold ? 1 : -1; }
+  // A folder is another kind of entry; a file has the content it was given.
+  platform::FileStart ReadStart(const std::string& path, char* buffer, std::size_t size) override;
 
   static bool WildcardMatch(const std::string& pattern, const std::string& name);
 
@@ -124,6 +134,8 @@ class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
     std::int64_t born = 0;
     std::string linkTarget;             // folder links only
     std::vector<std::string> children;  // names, in listing order
+    std::string content;                // files only
+    platform::FileStart::Kind kind = platform::FileStart::Kind::File;
   };
   struct Injected {
     platform::Failure failure;
@@ -149,7 +161,7 @@ class FakeFileSystem : public platform::FileSystem, public platform::Renamer {
   const Injected* Injection(Op op, const std::string& path) const;
 
   std::map<std::string, Node> m_nodes{
-      {"/", Node{true, platform::kAttrDirectory, false, true, 1, 0, 0, {}, {}}}};
+      {"/", Node{true, platform::kAttrDirectory, false, true, 1, 0, 0, {}, {}, {}, {}}}};
   std::map<std::tuple<Op, std::string>, Injected> m_failures;
   std::uint64_t m_nextInode = 2;
 };

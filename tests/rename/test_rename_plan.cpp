@@ -517,6 +517,32 @@ class TestRenamePlan : public QObject {
     QCOMPARE(plan, (Plan{{RowStatus::Rename, "/d/photo.jpg", ""},
                          {RowStatus::TargetExists, "/d/other.jpg", kExists}}));
   }
+
+  // Each row's own new extension, by the same naming rule and the same
+  // checks; a row given none keeps its name, whatever others would take.
+  void eachRowCanHaveItsOwnExtension() {
+    fakes::FakeFileSystem files;
+    for (const char* path : {"/d/photo.txt", "/d/song", "/d/a.bin", "/d/a.pdf", "/d/b.html",
+                             "/d/b.dat", "/d/kept.txt", "/d/c.txt", "/d/c.zip"}) {
+      files.AddFile(path);
+    }
+    const std::vector<std::optional<std::string_view>> extensions{
+        "jpg", "mp3", "pdf", std::nullopt, "gif", "gif", std::nullopt, "zip", std::nullopt};
+    const Plan plan = Outcomes(
+        rename::PlanRenames(files, files,
+                            Packed({"/d/photo.txt", "/d/song", "/d/a.bin", "/d/a.pdf", "/d/b.html",
+                                    "/d/b.dat", "/d/kept.txt", "/d/c.txt", "/d/c.zip"}),
+                            [&](std::size_t row) { return extensions[row]; }));
+    QCOMPARE(plan, (Plan{{RowStatus::Rename, "/d/photo.jpg", ""},
+                         {RowStatus::Rename, "/d/song.mp3", ""},
+                         {RowStatus::TargetExists, "/d/a.pdf", kExists},
+                         {RowStatus::Unchanged, "/d/a.pdf", ""},
+                         {RowStatus::SameNewName, "/d/b.gif", kSame},
+                         {RowStatus::SameNewName, "/d/b.gif", kSame},
+                         {RowStatus::Unchanged, "/d/kept.txt", ""},
+                         {RowStatus::TargetExists, "/d/c.zip", kExists},
+                         {RowStatus::Unchanged, "/d/c.zip", ""}}));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestRenamePlan)

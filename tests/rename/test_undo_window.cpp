@@ -99,8 +99,9 @@ class TestUndoWindow : public QObject {
       QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                               viewport->mapToGlobal(QPoint(20, 20)));
       QApplication::sendEvent(viewport, &event);
-      QCOMPARE(entries, (QStringList{QStringLiteral("Undo Last Run…"),
-                                     QStringLiteral("Preview New Names…")}));
+      QCOMPARE(entries,
+               (QStringList{QStringLiteral("Undo Last Run…"), QStringLiteral("Preview New Names…"),
+                            QStringLiteral("Fix Extensions From Content…")}));
     } else {
       QWidget* target = way == QStringLiteral("key-list") ? static_cast<QWidget*>(form->ListView1())
                                                           : form->PushButton1();
