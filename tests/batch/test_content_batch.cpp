@@ -115,7 +115,7 @@ class TestContentBatch : public QObject {
 
   // A dry run keeps no journal. A real one is recorded as a fix from
   // content, whatever origin the front end names, from the walk's own
-  // listings (no look at any file), and its renames go ahead of them in one
+  // listings (a look at the first file alone), and its renames go ahead of them in one
   // write, its end in another; each rename is told to the observer.
   void aRealRunIsRecordedAheadAsAFixFromContent() {
     fakes::FakeServices fake;
@@ -143,7 +143,9 @@ class TestContentBatch : public QObject {
     QCOMPARE(summary.renamed, std::size_t{40});
     std::sort(observer.renamed.begin(), observer.renamed.end());
     QCOMPARE(observer.renamed, expected);
-    for (const auto& call : fake.files.calls) QVERIFY(call.first != FakeFileSystem::Op::Look);
+    QCOMPARE(std::count_if(fake.files.calls.begin(), fake.files.calls.end(),
+                           [](const auto& call) { return call.first == FakeFileSystem::Op::Look; }),
+             1);
     QCOMPARE(fake.journals.files.size(), std::size_t{1});
     const journal::Journal written = journal::ReadJournal(fake.journals.files.begin()->second);
     QVERIFY(written.finished);
