@@ -148,6 +148,11 @@ class FileSystem {
     ListEntryNames(folder, [&](const std::string& name) { visit(name, EntryFacts{}); });
   }
 
+  // Whether names in `folder` may be looked up with letter case ignored (a
+  // FAT or NTFS disk, a share, a folder made case-blind): false only where
+  // the platform knows every spelling is a name of its own.
+  virtual bool MayIgnoreCase(const std::string& /*folder*/) { return true; }
+
   // While held (HoldFolders(true), as often as released), the file system
   // may keep what it has learnt of each folder and answer listings and folder
   // looks from that instead of asking the disk again; renames through the

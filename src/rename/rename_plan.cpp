@@ -450,6 +450,9 @@ class PlanBuilder {
     renaming -= RefuseSameNewName(rows, newNames);
     if (renaming == 0) return;
     if (listed) MarkListed(newNames, kNewNameListed);
+    // Where every spelling is a name of its own, the listing settles each
+    // new name by its exact bytes, without folding the listing's names.
+    m_keepsCase = listed && !m_files.MayIgnoreCase(m_groups[g].path);
     RefuseTakenNewNames(rows, listed);
   }
 
@@ -568,8 +571,9 @@ class PlanBuilder {
   // and a row the listing does not show or a name it cannot spell, is
   // settled by identity, as in a folder not listed.
   bool TakenInListing(std::size_t i) {
-    if (!Marked(i, kNameListed) || !platform::IsWellFormed(NewName(i))) return Taken(i);
-    if (Marked(i, kNewNameListed)) return true;
+    if (!Marked(i, kNameListed)) return Taken(i);
+    if (m_keepsCase || Marked(i, kNewNameListed)) return Marked(i, kNewNameListed);
+    if (!platform::IsWellFormed(NewName(i))) return Taken(i);
     const FoldedListing& folded = Folded();
     const std::size_t entry = folded.first.Find(FoldCase(NewName(i), m_foldScratch));
     if (entry == folded.first.kNone) return false;
@@ -640,6 +644,7 @@ class PlanBuilder {
   std::vector<platform::EntryFacts> m_facts;
   PackedStrings m_foldedNames;
   std::optional<FoldedListing> m_folded;
+  bool m_keepsCase = false;  // the folder being checked keeps letter case
   std::string m_foldScratch;
   std::string m_scratch;
 };

@@ -120,6 +120,10 @@ class FakeFileSystem : public platform::FileSystem,
   void HoldFolders(bool hold) override { holds += hold ? 1 : -1; }
   // A folder is another kind of entry; a file has the content it was given.
   platform::FileStart ReadStart(const std::string& path, char* buffer, std::size_t size) override;
+  bool MayIgnoreCase(const std::string&) override { return caseInsensitive || !caseKnown; }
+  // Whether the tree says it keeps letter case; a file system that does
+  // not say might ignore it.
+  bool caseKnown = true;
 
   static bool WildcardMatch(const std::string& pattern, const std::string& name);
 

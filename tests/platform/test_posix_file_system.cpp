@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include "support/test_files.h"
 
 #include "platform/failure.h"
 #include "platform/narrow_code.h"
@@ -640,6 +642,32 @@ class TestPosixFileSystem : public QObject {
           At(entry), "*.*", [&](const std::string&, platform::AttributeBounds) { visited = true; });
       QVERIFY(!visited);
     }
+  }
+
+  // The disk's own file system and tmpfs keep letter case: the plan may
+  // settle a new name by its exact bytes there. A folder that does not
+  // exist, or a file system the program does not know, might not.
+  void whereLetterCaseIsKept() {
+    platform::posix::PosixFileSystem files;
+    QCOMPARE(files.MayIgnoreCase(m_root), false);
+    QTemporaryDir shared(QStringLiteral("/dev/shm/tessaline-XXXXXX"));
+    if (shared.isValid())
+      QCOMPARE(files.MayIgnoreCase(testsupport::PathBytes(shared.path())), false);
+    QCOMPARE(files.MayIgnoreCase(m_root + "/no-such-folder"), true);
+    QCOMPARE(files.MayIgnoreCase("/proc"), true);
+  }
+
+  // The birth bounds of a run: the coarse clock, and a stamp the kernel
+  // gives a file of ours, which a file made after it never undercuts.
+  void birthBoundsComeBeforeTheFilesMadeAfterThem() {
+    platform::posix::PosixFileSystem files;
+    const platform::BirthBounds bounds = files.BirthBoundsNow();
+    QVERIFY(bounds.ticked > 0 && bounds.stamped >= bounds.ticked);
+    QVERIFY(testsupport::WriteFile(QString::fromStdString(m_root + "/after.txt")));
+    if (files.FactsOfDevice(m_root).births == platform::BirthClock::None) {
+      QSKIP("this file system keeps no birth times");
+    }
+    QVERIFY(files.Look(m_root + "/after.txt").born >= bounds.stamped);
   }
 };
 

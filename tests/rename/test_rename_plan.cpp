@@ -339,16 +339,27 @@ class TestRenamePlan : public QObject {
   }
 
   // Many new names in one folder are checked against one listing of it: the
-  // same answers, and no look at each name.
+  // same answers, and no look at each name. Where the folder may ignore
+  // letter case, a name the listing cannot fold is looked at by itself;
+  // where it keeps case, the listing's exact bytes settle every name.
+  void aFolderFullOfNewNamesIsListedOnce_data() {
+    QTest::addColumn<bool>("caseKnown");
+    QTest::addColumn<std::size_t>("expectedLooks");
+    QTest::newRow("case-kept/no-look") << true << std::size_t{0};
+    QTest::newRow("case-unknown/a-look-for-the-unspellable-name") << false << std::size_t{1};
+  }
   void aFolderFullOfNewNamesIsListedOnce() {
+    QFETCH(bool, caseKnown);
+    QFETCH(std::size_t, expectedLooks);
     fakes::FakeFileSystem files;
+    files.caseKnown = caseKnown;
     Paths listed;
     AddNumberedFiles(files, listed, "/d/", 100);
     files.AddFile("/d/f7.csv");
     files.AddFolder("/d/f8.csv");
     // Two rows after one new name that is also taken stay refused for the
     // first reason; a name the listing cannot give is looked at by itself.
-    for (const std::string path : {"/d/g.txt", "/d/g.TXT", "/d/caf\xe9.txt"}) {
+    for (const std::string path : {"/d/g.txt", "/d/g.TXT", "/d/caf\xe9.txt", "/d/d\xe9.txt"}) {
       listed.push_back(path);
       files.AddFile(path);
     }
@@ -363,11 +374,12 @@ class TestRenamePlan : public QObject {
     QCOMPARE(plan[100].reason, kSame);
     QCOMPARE(plan[101].reason, kSame);
     QCOMPARE(plan[102].reason, kExists);
+    QCOMPARE(plan[103].status, RowStatus::Rename);
     std::size_t looks = 0;
     for (const auto& call : files.calls) {
       if (call.first == fakes::FakeFileSystem::Op::IsExistingFile) ++looks;
     }
-    QCOMPARE(looks, std::size_t{1});
+    QCOMPARE(looks, expectedLooks);
   }
 
   // A listing that fails part-way keeps what it showed, and every other new

@@ -1,7 +1,11 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +199,30 @@ std::string PosixFileSystem::RealLocation(const std::string& path) {
   location = resolved;
   std::free(resolved);
   return location;
+}
+
+namespace {
+
+// File systems that keep letter case, unless a folder is made case-blind
+// (ext4, f2fs and tmpfs can do that for a folder and all below it).
+constexpr long kCaseKeepingTypes[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC,
+                                      TMPFS_MAGIC,      F2FS_SUPER_MAGIC, 0xca451a4e /* bcachefs */,
+                                      0x2fc12fc1 /* zfs */};
+
+}  // namespace
+
+bool PosixFileSystem::MayIgnoreCase(const std::string& folder) {
+  const UniqueFd open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  struct statfs system {};
+  if (!open || ::fstatfs(open.Get(), &system) != 0) return true;
+  if (std::none_of(std::begin(kCaseKeepingTypes), std::end(kCaseKeepingTypes), [&](long type) {
+        return static_cast<unsigned long>(type) == static_cast<unsigned long>(system.f_type);
+      })) {
+    return true;
+  }
+  int flags = 0;
+  if (::ioctl(open.Get(), FS_IOC_GETFLAGS, &flags) != 0) return errno != ENOTTY && errno != EINVAL;
+  return (flags & FS_CASEFOLD_FL) != 0;
 }
 
 std::unique_ptr<FolderProbe> PosixFileSystem::ProbeFolders() {

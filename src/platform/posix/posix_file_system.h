@@ -43,6 +43,7 @@ class PosixFileSystem : public FileSystem, public Renamer {
   void ListEntries(const std::string& folder,
                    const std::function<void(const std::string&, EntryFacts)>& visit) override;
   void HoldFolders(bool hold) override;
+  bool MayIgnoreCase(const std::string& folder) override;
 
  private:
   friend class PosixFolderProbe;
