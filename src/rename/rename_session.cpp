@@ -49,13 +49,17 @@ RenameSession::~RenameSession() {
   if (m_journal) m_journal->Finish();
 }
 
-std::optional<std::string_view> RenameSession::PathFromRoot(std::string_view path,
-                                                            std::string& out) {
-  const std::string_view folder = platform::FolderOf(path);
-  if (IsPlainAbsolute(folder) || folder == "/") {
+std::optional<std::string_view> RenameSession::FolderFromRoot(std::string_view path,
+                                                              std::size_t nameStart) {
+  const std::string_view prefix = path.substr(0, nameStart);
+  const std::string_view folder =
+      nameStart == 0 ? std::string_view(".") : prefix.substr(0, nameStart == 1 ? 1 : nameStart - 1);
+  // The files of a run come folder by folder: the last folder found plain
+  // needs no second reading.
+  if (folder == m_lastPlainFolder || IsPlainAbsolute(folder) || folder == "/") {
     // Already as undo takes it: no look needed, however deep the folder.
-    out.assign(path);
-    return out;
+    if (folder != m_lastPlainFolder) m_lastPlainFolder.assign(folder);
+    return prefix;
   }
   // A relative folder, or one with "." or ".." steps: its real place, as
   // the kernel resolves it (a ".." after a link leads out of the link's
@@ -70,31 +74,39 @@ std::optional<std::string_view> RenameSession::PathFromRoot(std::string_view pat
         real.clear();
       }
       if (!IsPlainAbsolute(real) && real != "/") real.clear();
+      if (!real.empty()) platform::EndWithSeparator(real);
     }
     m_lastRealFolder = real;
     if (real.empty()) m_realFolders.erase(m_lastFolder);
   }
   if (m_lastRealFolder.empty()) return std::nullopt;
-  out.assign(m_lastRealFolder);
-  platform::EndWithSeparator(out);
-  out += platform::NameOf(path);
-  return out;
+  return m_lastRealFolder;
 }
 
 bool RenameSession::Record(std::string_view path, std::string_view target,
                            const platform::FileLook& known) {
-  const std::optional<journal::RecordedFile> file =
-      m_identities.Of(platform::FolderOf(path), path, known);
+  const std::size_t nameStart = NameStart(path);
+  const std::string_view folder =
+      nameStart == 0 ? std::string_view(".") : path.substr(0, nameStart == 1 ? 1 : nameStart - 1);
+  const std::optional<journal::RecordedFile> file = m_identities.Of(folder, path, known);
   if (!file) return false;
-  const std::optional<std::string_view> from = PathFromRoot(path, m_oldScratch);
-  if (!from) {
+  const std::optional<std::string_view> root = FolderFromRoot(path, nameStart);
+  if (!root) {
     // Recorded any other way, the file could never be found by undo.
     m_journal->Cut(kNoRealFolder);
     return false;
   }
-  m_newScratch.assign(*from, 0, NameStart(*from));
-  m_newScratch += target.substr(NameStart(target));
-  m_journal->Add(*file, *from, m_newScratch);
+  if (root->data() == path.data()) {
+    // The path is as undo takes it, and so is the new path, which lies in
+    // the same folder.
+    m_journal->Add(*file, path, target);
+    return true;
+  }
+  m_oldScratch.assign(*root);
+  m_oldScratch += path.substr(nameStart);
+  m_newScratch.assign(*root);
+  m_newScratch += target.substr(nameStart);
+  m_journal->Add(*file, m_oldScratch, m_newScratch);
   return true;
 }
 
@@ -114,8 +126,13 @@ void RenameSession::Expect(const std::vector<Upcoming>& upcoming) {
   for (const Upcoming& rename : upcoming) {
     m_group.Add(rename.path);
     m_group.Add(rename.target);
-    m_recorded.push_back(StaysInFolder(rename.path, rename.target) && Recording() &&
-                         Record(rename.path, rename.target, rename.known));
+    Expected state = Expected::Refused;
+    if (StaysInFolder(rename.path, rename.target)) {
+      state = Recording() && Record(rename.path, rename.target, rename.known)
+                  ? Expected::Recorded
+                  : Expected::Unrecorded;
+    }
+    m_expected.push_back(state);
   }
   m_journal->WriteAhead();
 }
@@ -123,7 +140,7 @@ void RenameSession::Expect(const std::vector<Upcoming>& upcoming) {
 void RenameSession::DropGroup() {
   if (m_journal) m_journal->Withdraw();
   m_group.Clear();
-  m_recorded.clear();
+  m_expected.clear();
   m_next = 0;
 }
 
@@ -135,12 +152,14 @@ void RenameSession::Resumed() {
 void RenameSession::Rename(const std::string& path, const std::string& target) {
   bool recorded = false;
   try {
-    if (!StaysInFolder(path, target)) {
+    const bool next = m_next < m_expected.size() && m_group.At(2 * m_next) == path &&
+                      m_group.At(2 * m_next + 1) == target;
+    const Expected state = next ? m_expected[m_next] : Expected::Unrecorded;
+    if ((next && state == Expected::Refused) || (!next && !StaysInFolder(path, target))) {
+      if (next) ++m_next;
       throw platform::Failure(platform::kErrBadFileName, platform::kBadFileNameDescription);
     }
-    const bool next = m_next < m_recorded.size() && m_group.At(2 * m_next) == path &&
-                      m_group.At(2 * m_next + 1) == target;
-    if (next && m_recorded[m_next]) {
+    if (state == Expected::Recorded) {
       ++m_next;
       recorded = true;
     } else {
@@ -161,8 +180,12 @@ void RenameSession::Rename(const std::string& path, const std::string& target) {
     }
     m_place.renamer.Rename(path, target, [&](const std::string& temporary) {
       if (!recorded) return;
-      std::string fromRoot;
-      if (const auto real = PathFromRoot(temporary, fromRoot)) m_journal->Temporary(*real);
+      const std::size_t nameStart = NameStart(temporary);
+      if (const auto root = FolderFromRoot(temporary, nameStart)) {
+        std::string fromRoot(*root);
+        fromRoot += std::string_view(temporary).substr(nameStart);
+        m_journal->Temporary(fromRoot);
+      }
     });
   } catch (...) {
     const std::string reason = platform::DescribeCurrentException();

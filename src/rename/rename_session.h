@@ -80,7 +80,7 @@ class RenameSession {
   // them is recorded by itself, and those left over are withdrawn.
   void Expect(const std::vector<Upcoming>& upcoming);
   // Whether renames told by Expect are still to come.
-  bool Expecting() const { return m_next < m_recorded.size(); }
+  bool Expecting() const { return m_next < m_expected.size(); }
   // Whether a journal is being kept, so that Expect is worth its work.
   bool Recording() const { return m_journal && m_journal->Recording(); }
 
@@ -96,9 +96,10 @@ class RenameSession {
   void Resumed();
 
  private:
-  // The path from the root of the file at `path`, or nothing when the real
-  // folder cannot be told.
-  std::optional<std::string_view> PathFromRoot(std::string_view path, std::string& out);
+  // The folder of the file at `path` (whose name begins at `nameStart`) from
+  // the root, ending in a separator; nothing when the real folder cannot be
+  // told. A path already from the root is its own.
+  std::optional<std::string_view> FolderFromRoot(std::string_view path, std::size_t nameStart);
   bool Record(std::string_view path, std::string_view target, const platform::FileLook& known);
   void DropGroup();
 
@@ -106,14 +107,16 @@ class RenameSession {
   RenameObserver* m_observer;
   std::unique_ptr<journal::JournalWriter> m_journal;
   RunIdentities m_identities;
-  // The group told by Expect: each rename, and whether it was recorded.
+  // The group told by Expect: each rename, and what became of it there.
+  enum class Expected : std::uint8_t { Recorded, Unrecorded, Refused };
   platform::PackedStrings m_group;  // path, target, path, target...
-  std::vector<bool> m_recorded;
+  std::vector<Expected> m_expected;
   std::size_t m_next = 0;  // the next of the group to come, in renames
   // The real folder of each folder spelling met, the last one at hand.
   std::unordered_map<std::string, std::string> m_realFolders;
   std::string m_lastFolder;
   std::string m_lastRealFolder;
+  std::string m_lastPlainFolder;
   std::string m_oldScratch;
   std::string m_newScratch;
 };
