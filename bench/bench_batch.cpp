@@ -6,7 +6,8 @@
 // program's: a journal of the run in front of the disk, its journals kept in
 // a temporary folder. The same run with --dry-run (walk, plan, and a line per
 // file sent to /dev/null) then shows how much of the time comes before the
-// first rename.
+// first rename, against the reference walk of bench_tree.h (every folder read
+// once, every entry looked at) printing the same line per file.
 //
 // Every measured run is a process of its own, started for that run alone, as
 // the program is for each command: a second run in one process would start
@@ -87,7 +88,22 @@ void BatchRun(const std::string& root, const std::string& journals, const char* 
   }
 }
 
-// bench_batch --one-run plain|batch|dry ROOT JOURNALS FOLDERS PER-FOLDER FROM TO
+// The reference walk, with the line a dry run prints for each file.
+void ReferenceWalkPrinting(const std::string& root, const char* from, const char* to) {
+  std::FILE* quiet = std::fopen("/dev/null", "w");
+  if (!quiet) std::exit(1);
+  const std::string suffix = std::string(".") + from;
+  std::size_t found = 0;
+  bench::ReferenceWalk(root, suffix, [&](const std::string& path) {
+    std::fprintf(quiet, "%s -> %.*s%s\n", path.c_str(),
+                 static_cast<int>(path.size() - std::strlen(from)), path.c_str(), to);
+    ++found;
+  });
+  std::fclose(quiet);
+  if (found == 0) std::exit(1);
+}
+
+// bench_batch --one-run plain|batch|dry|walk ROOT JOURNALS FOLDERS PER-FOLDER FROM TO
 // Prints "wall cpu" of the run on standard output.
 int OneRun(char** argv) {
   const std::string side = argv[0];
@@ -102,6 +118,8 @@ int OneRun(char** argv) {
     // Knowing every name beforehand is the loop's part; only the renames count.
     const std::vector<std::string> stems = bench::RenameStems(root, folders, perFolder);
     taken = Time([&] { PlainLoop(stems, from, to); });
+  } else if (side == "walk") {
+    taken = Time([&] { ReferenceWalkPrinting(root, from, to); });
   } else {
     taken = Time([&] { BatchRun(root, journals, to, side == "dry"); });
   }
@@ -203,7 +221,7 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, int 
     const Timing taken =
         Spawn({side, root, journals, std::to_string(folders), std::to_string(perFolder),
                atTxt ? "txt" : "csv", atTxt ? "csv" : "txt"});
-    if (std::strcmp(side, "dry") != 0) atTxt = !atTxt;
+    if (std::strcmp(side, "dry") != 0 && std::strcmp(side, "walk") != 0) atTxt = !atTxt;
     return taken;
   };
   Runs plain;
@@ -218,7 +236,11 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, int 
     }
   }
   Runs dry;
-  for (int run = 0; run < kDryRuns; ++run) dry.Add(turn("dry"));
+  Runs walk;
+  for (int run = 0; run < kDryRuns; ++run) {
+    dry.Add(turn("dry"));
+    walk.Add(turn("walk"));
+  }
 
   const double perFile = 1e6 / static_cast<double>(files);
   std::printf("%s: %zu files in %zu folder(s), %d fresh processes each, median (best)\n", name,
@@ -231,10 +253,23 @@ void Scenario(const char* name, std::size_t folders, std::size_t perFolder, int 
       "  plain renameat2   wall %.3f s (%.2f us per file), cpu %.3f s   (best %.3f, %.3f)\n",
       plain.MedianWall(), plain.MedianWall() * perFile, plain.MedianCpu(), plain.BestWall(),
       plain.BestCpu());
+  // The file system's own cost of a rename drifts from turn to turn; each
+  // batch run against the plain loop run beside it cancels the drift.
+  std::vector<double> wallRatios;
+  std::vector<double> cpuRatios;
+  for (std::size_t i = 0; i < plain.wall.size(); ++i) {
+    wallRatios.push_back(batch.wall[i] / plain.wall[i]);
+    cpuRatios.push_back(batch.cpu[i] / plain.cpu[i]);
+  }
+  std::printf("  ratio of pairs    wall %.3f, cpu %.3f   (median of %zu side-by-side pairs)\n",
+              Median(wallRatios), Median(cpuRatios), wallRatios.size());
   std::printf("  ratio             wall %.3f, cpu %.3f   (best %.3f, %.3f)   (goal <= 1.15)\n",
               batch.MedianWall() / plain.MedianWall(), batch.MedianCpu() / plain.MedianCpu(),
               batch.BestWall() / plain.BestWall(), batch.BestCpu() / plain.BestCpu());
-  std::printf("  the same, --dry-run cpu %.3f s (walk, plan, a line per file)\n", dry.MedianCpu());
+  std::printf(
+      "  the same, --dry-run cpu %.3f s (walk, plan, a line per file); reference walk and "
+      "lines cpu %.3f s; ratio %.2f (goal <= 1.2)\n",
+      dry.MedianCpu(), walk.MedianCpu(), dry.MedianCpu() / walk.MedianCpu());
   std::fflush(stdout);
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tessaline::bench {
@@ -54,8 +55,10 @@ inline std::vector<std::string> MakeRenameFiles(const std::string& root, std::si
 
 // The reference walk: reads every folder once, stats every entry, keeps the
 // paths of the files whose names end with `suffix` (every file when it is
-// empty). Answers how many it kept.
-inline std::size_t ReferenceWalk(const std::string& root, std::string_view suffix = {}) {
+// empty), and hands each to `take` when given. Answers how many it kept.
+template <class Take = void (*)(const std::string&)>
+std::size_t ReferenceWalk(const std::string& root, std::string_view suffix = {},
+                          Take&& take = nullptr) {
   std::vector<std::string> found;
   std::deque<std::string> queue{root};
   while (!queue.empty()) {
@@ -72,6 +75,7 @@ inline std::size_t ReferenceWalk(const std::string& root, std::string_view suffi
       if (S_ISDIR(info.st_mode)) {
         queue.push_back(std::move(path));
       } else if (name.ends_with(suffix)) {
+        if constexpr (!std::is_same_v<std::decay_t<Take>, void (*)(const std::string&)>) take(path);
         found.push_back(std::move(path));
       }
     }
