@@ -53,9 +53,18 @@ int UndoLastRunOnConsole(platform::JournalStore& store, platform::Renamer& renam
   const rename::UndoSummary summary = rename::UndoRun(renamer, *run, observer);
   if (run->damaged) errors << Printable(rename::DamagedText(run->path, run->readable)) << '\n';
   if (!summary.journalFailure.empty()) errors << Printable(summary.journalFailure) << '\n';
-  out << summary.back << " of " << summary.total << " files went back to their old names";
+  // Files found under their old names already (renames of a stopped run
+  // that never happened among them) did not go anywhere.
+  const std::size_t moved = summary.back - summary.alreadyBack;
+  out << moved << " of " << summary.total - summary.alreadyBack
+      << " files went back to their old names";
   if (summary.gone) out << "; " << summary.gone << " gone";
   if (summary.failed) out << "; " << summary.failed << " could not";
+  if (summary.alreadyBack) {
+    out << "; " << summary.alreadyBack
+        << (summary.alreadyBack == 1 ? " was under its old name already"
+                                     : " were under their old names already");
+  }
   out << ".\n";
   const bool clean =
       !run->damaged && summary.journalFailure.empty() && summary.back == summary.total;

@@ -352,8 +352,10 @@ UndoSummary UndoRun(platform::Renamer& renamer, LastRun& run, UndoObserver& obse
     observer.Next(i + 1, summary.total, entry);
     const PutBackOutcome outcome = PutBack(renamer, check, entry);
     switch (outcome.kind) {
-      case PutBackOutcome::Kind::Moved:
       case PutBackOutcome::Kind::AlreadyBack:
+        ++summary.alreadyBack;
+        [[fallthrough]];
+      case PutBackOutcome::Kind::Moved:
         ++summary.back;
         entry.outcome = JournalEntry::Outcome::Back;
         journal::AppendOutcome(outcomes, journal::RecordKind::Back,

@@ -122,7 +122,10 @@ class UndoObserver {
 
 struct UndoSummary {
   std::size_t total = 0;
-  std::size_t back = 0;    // moved, or found back already
+  std::size_t back = 0;  // moved, or found back already
+  // Of them, found under their old names already: a rename recorded ahead
+  // of a run that stopped before it, or a file the user moved back.
+  std::size_t alreadyBack = 0;
   std::size_t gone = 0;    // under neither name
   std::size_t failed = 0;  // could not go back; the next undo tries again
   // The run is done with: the next undo takes the run before it.

@@ -136,6 +136,10 @@ class TestJournalKill : public QObject {
       if (renamed > 0) {
         QCOMPARE(QString::fromStdString(errors.str()), QString());
         QCOMPARE(status, 0);
+        // Renames recorded ahead and never made are not counted as gone back.
+        const std::string counted = std::to_string(renamed) + " of " + std::to_string(renamed) +
+                                    " files went back to their old names";
+        QVERIFY2(out.str().find(counted) != std::string::npos, out.str().c_str());
       }
       QCOMPARE(dir.entryList({QStringLiteral("f-*.txt")}, QDir::Files).size(),
                static_cast<qsizetype>(kCount));
