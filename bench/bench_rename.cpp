@@ -238,18 +238,32 @@ void JournalCost(app::Form1& form, std::size_t files) {
   };
   Timing without{1e9, 1e9};
   Timing withJournal{1e9, 1e9};
-  for (int round = 0; round < 2; ++round) {
-    const Timing a = run("txt", "csv", false);
-    const Timing b = run("csv", "txt", true);
+  // Each round's two runs side by side: the ratio of each pair cancels the
+  // file system's drift from round to round, and their median counts.
+  std::vector<double> wallRatios;
+  std::vector<double> cpuRatios;
+  for (int round = 0; round < 5; ++round) {
+    const bool journalFirst = round % 2 == 1;
+    const Timing b = journalFirst ? run("txt", "csv", true) : Timing{};
+    const Timing a = run(journalFirst ? "csv" : "txt", journalFirst ? "txt" : "csv", false);
+    const Timing c = journalFirst ? b : run("csv", "txt", true);
     without = {std::min(without.wall, a.wall), std::min(without.cpu, a.cpu)};
-    withJournal = {std::min(withJournal.wall, b.wall), std::min(withJournal.cpu, b.cpu)};
+    withJournal = {std::min(withJournal.wall, c.wall), std::min(withJournal.cpu, c.cpu)};
+    wallRatios.push_back(c.wall / a.wall);
+    cpuRatios.push_back(c.cpu / a.cpu);
   }
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
   form.ListView1()->Clear();
   std::printf("run with journal vs without: %zu files in one folder\n", stems.size());
   std::printf("  with journal      wall %.3f s, cpu %.3f s\n", withJournal.wall, withJournal.cpu);
   std::printf("  without           wall %.3f s, cpu %.3f s\n", without.wall, without.cpu);
-  std::printf("  ratio             wall %.3f, cpu %.3f   (goal <= 1.10)%s\n",
-              withJournal.wall / without.wall, withJournal.cpu / without.cpu,
+  std::printf("  ratio             wall %.3f, cpu %.3f   (best of each side)\n",
+              withJournal.wall / without.wall, withJournal.cpu / without.cpu);
+  std::printf("  ratio of pairs    wall %.3f, cpu %.3f   (median of %zu rounds; goal <= 1.10)%s\n",
+              median(wallRatios), median(cpuRatios), wallRatios.size(),
               told ? "   the journal could not be written" : "");
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/path_parts.h"
@@ -81,6 +83,18 @@ class FolderProbe {
   virtual void Resume() {}
 };
 
+// Reads one folder's entries a part at a time, so that a caller that keeps
+// a window alive can spread a folder of a million entries over many turns.
+class FolderReader {
+ public:
+  virtual ~FolderReader() = default;
+  // Calls `visit` with the exact name of each of up to `count` more entries
+  // (but "." and "..") and what the listing tells of it. False once the
+  // folder has no more, or could not be read further.
+  virtual bool Read(std::size_t count,
+                    const std::function<void(std::string_view name, EntryFacts facts)>& visit) = 0;
+};
+
 // Looks at paths and lists folders. Paths are UTF-8 (on Linux, the bytes of
 // the name); a method that fails throws Failure unless it says otherwise.
 // Nothing here changes the disk: renaming is the Renamer's.
@@ -148,6 +162,11 @@ class FileSystem {
     ListEntryNames(folder, [&](const std::string& name) { visit(name, EntryFacts{}); });
   }
 
+  // A reader of the folder's entries, as ListEntries gives them, part by
+  // part; fails when the folder cannot be opened. A platform that cannot
+  // read in parts reads the whole folder at once.
+  virtual std::unique_ptr<FolderReader> ReadInParts(const std::string& folder);
+
   // Whether names in `folder` may be looked up with letter case ignored (a
   // FAT or NTFS disk, a share, a folder made case-blind): false only where
   // the platform knows every spelling is a name of its own.
@@ -162,6 +181,33 @@ class FileSystem {
   // without such a memory ignores the request.
   virtual void HoldFolders(bool hold) = 0;
 };
+
+// The whole folder read at once, then handed out in parts.
+class ListedFolderReader : public FolderReader {
+ public:
+  ListedFolderReader(FileSystem& files, const std::string& folder) {
+    files.ListEntries(folder, [&](const std::string& name, EntryFacts facts) {
+      m_names.push_back(name);
+      m_facts.push_back(facts);
+    });
+  }
+  bool Read(std::size_t count,
+            const std::function<void(std::string_view, EntryFacts)>& visit) override {
+    for (; count > 0 && m_next < m_names.size(); --count, ++m_next) {
+      visit(m_names[m_next], m_facts[m_next]);
+    }
+    return m_next < m_names.size();
+  }
+
+ private:
+  std::vector<std::string> m_names;
+  std::vector<EntryFacts> m_facts;
+  std::size_t m_next = 0;
+};
+
+inline std::unique_ptr<FolderReader> FileSystem::ReadInParts(const std::string& folder) {
+  return std::make_unique<ListedFolderReader>(*this, folder);
+}
 
 // A probe that looks by whole path, for file systems with no better way.
 class PathFolderProbe : public FolderProbe {

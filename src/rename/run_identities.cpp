@@ -7,31 +7,40 @@
 namespace tessaline::rename {
 
 void RunIdentities::Expect(std::string_view folder, std::size_t count) {
-  if (count >= kListFrom) ListingOf(folder);
+  if (count >= kListFrom) ReadPart(folder);
 }
 
-const RunIdentities::Listing& RunIdentities::ListingOf(std::string_view folder) {
+void RunIdentities::ReadPart(std::string_view folder) {
   m_scratch.assign(folder);
   std::unique_ptr<Listing>& listing = m_listings[m_scratch];
-  if (listing) return *listing;
-  listing = std::make_unique<Listing>();
+  if (!listing) {
+    listing = std::make_unique<Listing>();
+    try {
+      listing->device = m_files.GetFolder(m_scratch).identity.device;
+      listing->reader = m_files.ReadInParts(m_scratch);
+    } catch (const std::exception&) {
+      // The files are looked at one by one instead.
+      listing->failed = true;
+    }
+  }
+  if (listing->failed || listing->read) return;
+  auto part = std::make_unique<platform::PackedStrings>();
+  const std::size_t first = listing->facts.size();
   try {
-    listing->device = m_files.GetFolder(m_scratch).identity.device;
-    m_files.ListEntries(m_scratch, [&](const std::string& name, platform::EntryFacts facts) {
-      listing->names.Add(name);
-      listing->facts.push_back(facts);
-    });
+    listing->read = !listing->reader->Read(kEntriesPerPart,
+                                           [&](std::string_view name, platform::EntryFacts facts) {
+                                             part->Add(name);
+                                             listing->facts.push_back(facts);
+                                           });
   } catch (const std::exception&) {
-    // The files are looked at one by one instead.
-    listing->failed = true;
-    return *listing;
+    // What was read stands; the rest is looked at one by one.
+    listing->read = true;
   }
-  // Views into the names, which no longer move.
-  listing->byName.reserve(listing->names.Count());
-  for (std::size_t i = 0; i < listing->names.Count(); ++i) {
-    listing->byName.emplace(listing->names.At(i), i);
-  }
-  return *listing;
+  if (listing->read) listing->reader.reset();
+  // Views into the part's names, which no longer move.
+  listing->byName.reserve(listing->facts.size());
+  for (std::size_t i = 0; i < part->Count(); ++i) listing->byName.emplace(part->At(i), first + i);
+  listing->parts.push_back(std::move(part));
 }
 
 const platform::DeviceFacts& RunIdentities::FactsOf(std::uint64_t device, std::string_view folder) {

@@ -29,9 +29,13 @@ class RunIdentities {
   // From this many of a group's files in one folder on, the folder is
   // listed: one listing then costs less than a look at each file.
   static constexpr std::size_t kListFrom = 16;
+  // A listing is read this many entries at a time, one part for each group
+  // the run expects: a folder of a million files never holds a window up
+  // for long. Files not yet read are looked at one by one.
+  static constexpr std::size_t kEntriesPerPart = 16384;
 
   // The run expects `count` files of `folder` soon: the folder is listed
-  // when that is cheaper than looking at them one by one.
+  // (a part more of it) when that is cheaper than looking at them one by one.
   void Expect(std::string_view folder, std::size_t count);
 
   // The file at `path` (in `folder`, its folder part) as the run records it,
@@ -47,12 +51,17 @@ class RunIdentities {
  private:
   struct Listing {
     bool failed = false;
+    bool read = false;  // to its end
     std::uint64_t device = 0;
-    platform::PackedStrings names;
+    std::unique_ptr<platform::FolderReader> reader;
+    // Each part's names in a buffer of its own, which no longer moves once
+    // the part is read: the map holds views of them.
+    std::vector<std::unique_ptr<platform::PackedStrings>> parts;
     std::vector<platform::EntryFacts> facts;
     std::unordered_map<std::string_view, std::size_t> byName;
   };
-  const Listing& ListingOf(std::string_view folder);
+  // The listing of `folder`, one part more of it read.
+  void ReadPart(std::string_view folder);
   const platform::DeviceFacts& FactsOf(std::uint64_t device, std::string_view folder);
   bool ListingsAgree(std::uint64_t device, std::uint64_t inode, platform::FileKind kind,
                      std::string_view path);

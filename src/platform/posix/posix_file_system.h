@@ -44,6 +44,7 @@ class PosixFileSystem : public FileSystem, public Renamer {
                    const std::function<void(const std::string&, EntryFacts)>& visit) override;
   void HoldFolders(bool hold) override;
   bool MayIgnoreCase(const std::string& folder) override;
+  std::unique_ptr<FolderReader> ReadInParts(const std::string& folder) override;
 
  private:
   friend class PosixFolderProbe;

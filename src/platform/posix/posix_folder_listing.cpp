@@ -196,6 +196,37 @@ FileKind KindOfType(unsigned char type) {
 
 }  // namespace
 
+namespace {
+
+// readdir(3) on a folder held open between the parts.
+class PosixFolderReader : public FolderReader {
+ public:
+  explicit PosixFolderReader(const std::string& folder) : m_entries(folder) {
+    if (!m_entries) throw FailureFromErrno(errno);
+  }
+  bool Read(std::size_t count,
+            const std::function<void(std::string_view, EntryFacts)>& visit) override {
+    int error = 0;
+    while (count > 0) {
+      const dirent* entry = m_entries.Next(error);
+      if (!entry) return false;
+      if (IsDotOrDotDot(entry->d_name)) continue;
+      visit(entry->d_name, EntryFacts{entry->d_ino, KindOfType(entry->d_type)});
+      --count;
+    }
+    return true;
+  }
+
+ private:
+  DirectoryStream m_entries;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderReader> PosixFileSystem::ReadInParts(const std::string& folder) {
+  return std::make_unique<PosixFolderReader>(folder);
+}
+
 void PosixFileSystem::ListEntries(
     const std::string& folder, const std::function<void(const std::string&, EntryFacts)>& visit) {
   const std::shared_ptr<const FolderReading> reading = Read(folder);
